@@ -2,10 +2,12 @@
 // Adding screen items: a kind dropped from the tool box onto the design surface gets its kind's
 // default settings; a paste gets a copy of the item last cut or copied. Both go through AddControl,
 // which takes a container and a display element, fills the item's design record and places it.
+#include "controls/tessaro/containerdragsize.h"
 #include "screens/screenitems.h"
 #include "screens/screenstate.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -53,8 +55,9 @@ public:
     bool AddControl(const QString& kind, float x, float y);
     // "Error Load Control!" for an add that was refused, with the limit it ran into.
     void TellRefused(const QString& kind);
-    // The item the last add made, in its place; null when that add made none.
-    ContainerDragSize* Added() const { return added_; }
+    // The item the last add made, in its place; null when that add made none or the item is gone since
+    // (cut or deleted).
+    ContainerDragSize* Added() const { return added_.data(); }
 
     // The tooltip a pasted item gets.
     static QString PasteToolTip(const records::ControlInfo& r);
@@ -69,7 +72,7 @@ private:
     ScreenState& state_;
     ScreenItems& items_;
     PasteState& paste_;
-    ContainerDragSize* added_ = nullptr;
+    QPointer<ContainerDragSize> added_;
 };
 
 }  // namespace screens

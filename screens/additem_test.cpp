@@ -11,6 +11,7 @@
 #include "platform/display/gtprogress.h"
 #include "platform/display/strip.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -312,4 +313,17 @@ TEST(AddItem, FreePlaceIsTheNearestPlaceThatCoversNoOther) {
                             ASSERT_LE(found, std::hypot(x - wanted.x(), y - wanted.y()) + 1e-6)
                                 << "a nearer free place at " << x << ", " << y;
             }
+}
+
+// The item the last add made is named only while it stands: once it is unloaded (cut or deleted, and
+// freed once its events are done) the adder names none, never the freed item.
+TEST(AddItem, TheItemAddedIsNoneOnceItIsGone) {
+    AddItemFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 2000));
+    ContainerDragSize* box = f.adder.Added();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box, f.items.Container(f.state.ControlCount));
+    ASSERT_TRUE(f.items.UnloadItem(f.state.ControlCount));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.adder.Added(), nullptr);
 }
