@@ -144,9 +144,13 @@ bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerAct
 
 bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopLatched(); }
 
+qint64 TestRunSubsystem::StopBandDue() const {
+    return stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
+}
+
 bool TestRunSubsystem::JudgeRunOutStopBand() {
     if (stopBandSince_ < 0 || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest() || StopLatched()) return false;
-    if (common::TickCount() < stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)))) return false;
+    if (common::TickCount() < StopBandDue()) return false;
     // The pass that finds a stop band's time run out judges it before its reads: an exchange with the
     // drive would come before the stop.
     screens_.UpdateAlarmBands();
@@ -194,9 +198,10 @@ void TestRunSubsystem::NoteStopBand() {
     const qint64 now = common::TickCount();
     // The drive's speed the pass judged is older than its read would have given (the line was held by
     // another exchange): the next pass comes as soon as that exchange's answer may have brought a
-    // newer one, not a beat later.
-    if ((screens_.AlarmBandWatch() & ports::TestScreens::WatchesDrive) && DriveCommanded() &&
-        now - MotorShown().tick > kStaleBandReadingMs)
+    // newer one, not a beat later. A drive silent for longer (a cut line) keeps the passes' beat.
+    const qint64 speedTick = MotorShown().tick;
+    if ((screens_.AlarmBandWatch() & ports::TestScreens::WatchesDrive) && DriveCommanded() && speedTick >= 0 &&
+        now - speedTick > kStaleBandReadingMs && now - speedTick < 2 * kBandPassMs)
         nextBandPass_ = std::min(nextBandPass_, now + kBandHoldPollMs);
     if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
         stopBandSince_ = -1;
@@ -207,7 +212,7 @@ void TestRunSubsystem::NoteStopBand() {
     const qint64 since = hooks_.AlarmStopSince ? hooks_.AlarmStopSince() : -1;
     if (since >= 0) stopBandSince_ = since;
     else if (stopBandSince_ < 0) stopBandSince_ = now;
-    const qint64 due = stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
+    const qint64 due = StopBandDue();
     if (due > now && due < nextBandPass_) nextBandPass_ = due;
 }
 

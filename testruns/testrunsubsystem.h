@@ -376,6 +376,8 @@ private:
     // A stop band held whose stop time has run out is judged before the pass reads anything; true
     // when that stopped the test.
     bool JudgeRunOutStopBand();
+    // When the stop time of the stop band held runs out.
+    qint64 StopBandDue() const;
     // A display pass of the run (the screen's items and their bands), then NoteStopBand.
     void JudgeCycleScreen();
     // After each judging of the bands: when a stop band began to hold, and the next pass (band or
