@@ -17,6 +17,7 @@
 #include "database/databasepage.h"
 #include "database/databaseport.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/printsetup.h"
 #include "platform/display/gtgrouplist.h"
 #include "records/datafolder_fixtures.h"
 #include "records/valvetraininfo.h"
@@ -248,9 +249,9 @@ TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
             QTemporaryDir dir;
             const QString tests = dir.filePath(QStringLiteral("Tests"));
             MakeTestsFolder(tests);
-            QPrinter printer;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+            dialogs::PrintChoices printer;
+            printer.pdf = true;
+            printer.file = dir.filePath(QStringLiteral("out.pdf"));
             Steps s;
             s.Await("the print dialog shows", [print] { return print() != nullptr; }, 20000);
             s.Add("... opens the file dialog",

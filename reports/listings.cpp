@@ -17,7 +17,7 @@ constexpr const char* kStepHeading = "   Step    RPM";
 // Prints a row from the current position: the label in its field, then the value, which wraps inside
 // its column (from where the value starts to `right`), each further line under the value's first
 // character. Where the value's widest word does not fit beside the label (a narrow sheet), the label
-// takes a line of its own and the value wraps on the lines under it, indented. beforeLine runs before
+// takes lines of its own, wrapped as the value is, and the value wraps on the lines under it, indented. beforeLine runs before
 // each line is printed.
 void PrintRow(print::Printer& p, const ListingRow& row, double right, const std::function<void()>& beforeLine = {}) {
     const double left = p.CurrentX();
@@ -32,15 +32,23 @@ void PrintRow(print::Printer& p, const ListingRow& row, double right, const std:
     if (std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return valueX + p.TextWidth(line.trimmed()) > right; }))
         lines = QStringList{row.second.trimmed()};
     if (!beside) {
+        // The label wraps as the value does, inside the sheet.
+        const QString indent = QStringLiteral("   ");
+        const double labelX = left + p.TextWidth(indent);
+        QStringList label = WrapText(row.first, [&](const QString& line) { return labelX + p.TextWidth(line) <= right; });
+        if (std::any_of(label.cbegin(), label.cend(), [&](const QString& line) { return labelX + p.TextWidth(line.trimmed()) > right; }))
+            label = QStringList{row.first.trimmed()};
         if (beforeLine) {
-            // The label goes on a new sheet with the value's first line where they do not both fit.
-            const double y = p.CurrentY();
-            p.SetCurrentY(y + p.TextHeight());
+            // The label goes on a new sheet with the value's first line where they do not all fit.
+            const double y = p.CurrentY(), below = y + label.size() * p.TextHeight();
+            p.SetCurrentY(below);
             beforeLine();
-            if (p.CurrentY() == y + p.TextHeight()) p.SetCurrentY(y);
+            if (p.CurrentY() == below) p.SetCurrentY(y);
         }
-        p.SetCurrentX(left);
-        p.Print(QStringLiteral("   ") + row.first);
+        for (const QString& line : label) {
+            p.SetCurrentX(left);
+            p.Print(indent + line);
+        }
         if (row.second.trimmed().isEmpty()) return;
     }
     for (int i = 0; i < lines.size(); ++i) {

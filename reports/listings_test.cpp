@@ -398,10 +398,24 @@ TEST(Listings, AValueWrappedPastTheBottomGoesOnOnANewSheet) {
     EXPECT_EQ(whole.simplified(), value.simplified());
 }
 
-// A listing line too wide for the sheet's printable area is told once the job ends.
+// A long label wraps inside the sheet as a value does, every word printed and nothing told.
+TEST(Listings, ALongLabelWrapsAsAValueDoes) {
+    dialogs::ScopedScriptedDialogs scripted;
+    PdfFilePrinter out(QStringLiteral("label.pdf"));
+    ASSERT_TRUE(out.printer.SetSetup(print::SetupOn(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")))));
+    const QString label = QStringLiteral("Speed Controller Compensation Gain Of The Outer Loop");
+    ASSERT_TRUE(PrintRegFileInfo(out.printer, {{label, QStringLiteral("1")}}));
+    EXPECT_TRUE(out.printer.NotWhole().isEmpty()) << out.printer.NotWhole().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(scripted.MessageBoxes().isEmpty());
+    EXPECT_TRUE(PdfText(out.path, 1).simplified().contains(label)) << PdfText(out.path, 1).toStdString();
+}
+
+// A listing line too wide for the sheet's printable area is told once the job ends: a label on a
+// strip too narrow for a letter of it beside its indent.
 TEST(Listings, ALineThatDoesNotFitThePaperIsTold) {
     dialogs::ScopedScriptedDialogs scripted;
     PdfFilePrinter out(QStringLiteral("long.pdf"));
+    ASSERT_TRUE(out.printer.SetSetup(print::SetupOn(QPageSize(QSizeF(48, 400), QPageSize::Point, QStringLiteral("Strip")))));
     const QString longName = QStringLiteral("Name").repeated(60);
     ASSERT_TRUE(PrintRegFileInfo(out.printer, {{longName, QStringLiteral("1")}}));
     ASSERT_EQ(scripted.MessageBoxes().size(), 1);

@@ -9,22 +9,23 @@
 #include "reports/reportrun.h"
 
 #include <QFileInfo>
-#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 
 namespace reports {
 
 namespace {
-// The option names the print dialog set for the printer's queue (page set, pages per sheet, page
-// ranges, the job options and the printer's advanced options), held by the printer as name and value
-// pairs under a key of Qt's CUPS support.
-constexpr auto kQueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-QStringList QueueOptions(QPrinter& printer) {
-    const QStringList pairs = printer.printEngine()->property(kQueueOptionsKey).toStringList();
-    QStringList names;
-    for (int i = 0; i + 1 < pairs.size(); i += 2) names << pairs.at(i);
-    return names;
+// A paper as the Properties of a queue name it ("US Letter"), else by its standard name ("A3 Extra",
+// "Letter" rather than "Letter / ANSI A"); a paper of no standard size by its sides.
+QString PaperName(const QPageSize& paper, const QString& queue) {
+    for (const QPageSize& p : QPrinterInfo::printerInfo(queue).supportedPageSizes())
+        if (p.id() == paper.id() && paper.id() != QPageSize::Custom) return p.name();
+    if (paper.id() == QPageSize::Custom) {
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        return QStringLiteral("%1 x %2 mm").arg(mm.width(), 0, 'f', 0).arg(mm.height(), 0, 'f', 0);
+    }
+    return QPageSize::name(paper.id()).section(QStringLiteral(" / "), 0, 0);
 }
 
 // Every print is an operation of its own from its first question to its last page: the file, the
@@ -116,37 +117,12 @@ void PrintingService::PrintValveTrainRawData(const ports::ValveTrainRawData& dat
 }
 
 bool PrintingService::ChoosePrinter() {
-    // The dialog fills in the printer kept for the run: what it sets beyond the program's own set-up
-    // (the queue's options) stays there for every later job on an installed printer.
-    QPrinter& qp = printer_.SetupPrinter();
-    const print::PageSetup kept = printer_.Setup();
-    if (printer_.Device().pdf) {
-        qp.setOutputFormat(QPrinter::PdfFormat);
-        if (!printer_.ChosenOutputFile().isEmpty()) qp.setOutputFileName(printer_.ChosenOutputFile());
-    } else {
-        qp.setPrinterName(printer_.DeviceName());
-    }
-    qp.setPageLayout(kept.layout);
-    qp.setCopyCount(kept.copies);
-    qp.setCollateCopies(kept.collate);
-    qp.setDuplex(kept.duplex);
-    qp.setColorMode(kept.colorMode);
-    if (!dialogs::PrintSetup(qp, printer_.ChosenOutputFile())) return false;
+    const dialogs::PrintChoices inForce = printer_.Choices();
+    dialogs::PrintChoices chosen = inForce;
+    if (!dialogs::PrintSetup(chosen)) return false;
 
-    const QList<print::PrinterInfo> all = print::InstalledPrinters();
-    const bool pdf = qp.outputFormat() == QPrinter::PdfFormat;
-    if (pdf) {
-        printer_.SetDevice(all.constLast());
-        // A file named without an extension is a PDF file all the same, as the save dialog makes it.
-        QString file = qp.outputFileName();
-        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) qp.setOutputFileName(file += QStringLiteral(".pdf"));
-        printer_.ChooseOutputFile(file);
-    } else {
-        for (const print::PrinterInfo& p : all)
-            if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
-    }
-    print::PageSetup chosen;
-    chosen.layout = qp.pageLayout();
+    // A file named without an extension is a PDF file all the same, as the save dialog makes it.
+    if (chosen.pdf && !chosen.file.isEmpty() && QFileInfo(chosen.file).suffix().isEmpty()) chosen.file += QStringLiteral(".pdf");
     // The standard paper of the size a queue names otherwise (Letter, not its "ANSI A").
     if (const QPageSize paper = chosen.layout.pageSize(); paper.id() != QPageSize::Custom && paper.key() != QPageSize::key(paper.id()))
         chosen.layout.setPageSize(QPageSize(paper.id()), chosen.layout.minimumMargins());
@@ -165,27 +141,25 @@ bool PrintingService::ChoosePrinter() {
         chosen.layout.setMargins(QMarginsF(std::max(q, least.left()), std::max(q, least.top()), std::max(q, least.right()),
                                            std::max(q, least.bottom())));
     }
-    chosen.copies = std::max(1, qp.copyCount());
-    chosen.collate = qp.collateCopies();
+    chosen.copies = std::max(1, chosen.copies);
     // What the program cannot do with a choice is told now, not found on the paper later.
     QStringList dropped;
     if (!marginsKept) dropped << QString::fromLatin1(kMarginsNotKeptText);
-    // The queue's options stay with the kept printer for an installed printer's jobs: a range of pages
-    // the queue picks out among them. The dialog offers none of them for a PDF file.
-    const QStringList queueOptions = QueueOptions(qp);
-    const bool queueRange = !pdf && queueOptions.contains(QStringLiteral("page-ranges"));
-    if (qp.printRange() != QPrinter::AllPages && !queueRange) dropped << QString::fromLatin1(kRangeNotKeptText);
-    if (qp.pageOrder() == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
-    if (pdf) {
-        if (qp.colorMode() == QPrinter::GrayScale) dropped << QString::fromLatin1(kGrayNotKeptText);
-    } else {
-        chosen.duplex = qp.duplex();
-        chosen.colorMode = qp.colorMode();
-    }
-    printer_.SetSetup(chosen);
-    QStringList told;
-    if (!dropped.isEmpty()) told << QString::fromLatin1(kChoicesNotKeptText) << dropped;
-    if (!told.isEmpty()) dialogs::MsgBox(told.join(QStringLiteral("\r\n")), dialogs::vbInformation);
+    // Another queue without the paper in force prints on its own.
+    if (!chosen.pdf && (inForce.pdf || chosen.printerName != inForce.printerName) &&
+        chosen.layout.pageSize().id() != inForce.layout.pageSize().id() &&
+        !dialogs::QueueHasPaper(chosen.printerName, inForce.layout.pageSize()))
+        dropped << QString::fromLatin1(kPaperNotOnQueueText).arg(chosen.printerName, PaperName(inForce.layout.pageSize(), QString()),
+                                                                 PaperName(chosen.layout.pageSize(), chosen.printerName));
+    // A queue prints a range of pages itself; a PDF file holds every page.
+    if (chosen.range != QPrinter::AllPages && (chosen.pdf || chosen.range != QPrinter::PageRange))
+        dropped << QString::fromLatin1(kRangeNotKeptText);
+    if (chosen.order == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
+    if (chosen.pdf && chosen.color == QPrinter::GrayScale) dropped << QString::fromLatin1(kGrayNotKeptText);
+    printer_.SetChoices(chosen);
+    if (!dropped.isEmpty())
+        dialogs::MsgBox((QStringList{QString::fromLatin1(kChoicesNotKeptText)} + dropped).join(QStringLiteral("\r\n")),
+                        dialogs::vbInformation);
     return true;
 }
 

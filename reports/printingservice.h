@@ -17,12 +17,12 @@ ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const port
 
 // What Print Setup tells of the choices the program cannot use: the headline, then a line for each.
 inline constexpr const char* kChoicesNotKeptText = "These choices of Print Setup are not used:";
-// What Print Setup tells of the choices in force its dialog gave back otherwise though they were not
-// touched (it cannot show them, or shows them only in Properties): the headline, then a line for
-// each; they stay in force.
+// Its lines: a range of pages on the PDF file printer, reverse order, grayscale into a PDF file, paper
+// another queue has not (the queue, the paper in force, the queue's paper), margins too wide.
 inline constexpr const char* kRangeNotKeptText = "Print range: every print prints all of its pages.";
 inline constexpr const char* kReverseNotKeptText = "Reverse: the pages print in their own order.";
 inline constexpr const char* kGrayNotKeptText = "Grayscale: a PDF file keeps its colours.";
+inline constexpr const char* kPaperNotOnQueueText = "Paper: the printer \"%1\" has no %2; it prints on %3.";
 inline constexpr const char* kMarginsNotKeptText = "Margins: they leave less than half the sheet to print on; a quarter inch serves.";
 
 class PrintingService : public ports::Printing {

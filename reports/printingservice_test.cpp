@@ -406,7 +406,8 @@ TEST(PrintingService, PrintSetupTellsTheChoicesItCannotUse) {
         }
         EXPECT_EQ(printer.Setup().copies, 2);
         EXPECT_EQ(printer.Setup().duplex, QPrinter::DuplexNone);
-        EXPECT_EQ(printer.Setup().colorMode, QPrinter::Color);
+        // Held as chosen, so that Print Setup reopens on it, though a PDF file keeps its colours.
+        EXPECT_EQ(printer.Setup().colorMode, c.told.contains(QLatin1String(kGrayNotKeptText)) ? QPrinter::GrayScale : QPrinter::Color);
         service.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes);
         EXPECT_EQ(PageTitles(chosen, kGroupTitles), (QStringList{kGroupTitles[0], kGroupTitles[0], kGroupTitles[1], kGroupTitles[1]}));
     }
@@ -625,18 +626,16 @@ TEST(PrintingService, EveryNewlyChosenFileThatExistsIsAskedAboutOnce) {
     }
 }
 
-// Print Setup opens on the one printer it filled in before, with all it set there (a page range told
-// as not used included), so every choice it offers is either kept for the jobs or told.
+// Print Setup opens on the choices in force, with all it set before (a page range told as not used
+// included), so every choice it offers is either kept for the jobs or told.
 TEST(PrintingService, PrintSetupReopensOnThePrinterItFilledIn) {
     QTemporaryDir dir;
     ChoosePdfInPrintSetup scripted(dir.filePath(QStringLiteral("out.pdf")));
     print::Printer printer;
     PrintingService service{printer, QStringLiteral("Morvanel")};
-    QList<QPrinter*> handed;
     QList<QString> ranges;
     for (int i = 0; i < 2; ++i)
         scripted.QueueChoices([&, i](QPrinter& p) {
-            handed << &p;
             ranges << p.pageRanges().toString();
             if (i == 0) {
                 p.setPrintRange(QPrinter::PageRange);
@@ -646,9 +645,7 @@ TEST(PrintingService, PrintSetupReopensOnThePrinterItFilledIn) {
         });
     service.PrintSetup();
     service.PrintSetup();
-    ASSERT_EQ(handed.size(), 2);
-    EXPECT_EQ(handed.at(0), handed.at(1));
-    EXPECT_EQ(handed.at(0), &printer.SetupPrinter());
+    ASSERT_EQ(ranges.size(), 2);
     EXPECT_EQ(ranges.at(1), QStringLiteral("2-4"));
     EXPECT_EQ(scripted.Shown().size(), 2);
     // Told both times, as they still stand.

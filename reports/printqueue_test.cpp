@@ -12,8 +12,11 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
 #include <QTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintEngine>
@@ -32,13 +35,6 @@ namespace {
 
 // Qt's own Print Setup dialog, shown (never on the screen) and closed by the test rather than run
 // modally: what it shows as it opens is noted, then `act` works it and closes it.
-// The question an OK asks when the dialog gave back, as an untouched OK gives it, a choice other than
-// the one in force.
-QString KeepAsked(const QString& named) {
-    return QString::fromLatin1(dialogs::kKeepInForceText) + QStringLiteral("\r\n") + named + QStringLiteral("\r\n") +
-           QString::fromLatin1(dialogs::kKeepInForceQuestion);
-}
-
 class PlatformPrintSetup : public dialogs::ScopedScriptedDialogs {
 public:
     struct Shown {
@@ -47,12 +43,12 @@ public:
         bool fileEnabled = false;
         QString pageSet;
         int copies = 0;
+        QString notShown;  // what the dialog names under it as in force, not shown
     };
     std::function<void(QPrintDialog&)> act = [](QPrintDialog& d) { d.accept(); };
 
-    bool PrintSetup(QPrinter& printer, const QString& file) override {
-        QStringList kept;
-        const bool ok = dialogs::RunPrintSetup(printer, file, nullptr, [this](QPrintDialog& d) {
+    bool PrintSetup(dialogs::PrintChoices& choices) override {
+        return dialogs::RunPrintSetup(choices, nullptr, [this](QPrintDialog& d) {
             d.setAttribute(Qt::WA_DontShowOnScreen);
             d.show();
             Shown s;
@@ -63,13 +59,12 @@ public:
             }
             if (auto* c = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"))) s.pageSet = c->currentText();
             if (auto* c = d.findChild<QSpinBox*>(QStringLiteral("copies"))) s.copies = c->value();
+            if (auto* l = d.findChild<QLabel*>(QStringLiteral("notShown")); l && !l->isHidden()) s.notShown = l->text();
             shown.append(s);
             act(d);
             d.hide();
             return d.result();
-        }, &kept);
-        dialogs::SetPrintSetupKept(kept);
-        return ok;
+        });
     }
     QList<Shown> shown;
 };
@@ -209,8 +204,8 @@ TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
     service.PrintSetup();
     EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::Letter);
     EXPECT_EQ(printer.Setup().layout.pageSize().key(), QStringLiteral("Letter"));  // not the queue's "AnsiA"
-    // Properties were not opened: the dialog gave back the queue's paper; asked, Letter stays.
-    EXPECT_EQ(setup.MessageTexts(), QStringList{KeepAsked(QStringLiteral("Paper: ") + QPageSize::name(QPageSize::Letter))});
+    // Properties were not opened: Letter stays, and nothing is asked.
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
     queue.ClearOutput();
     ASSERT_TRUE(PrintPages(printer, 1));
     ASSERT_TRUE(queue.WaitForJobs());
@@ -260,37 +255,23 @@ TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
     EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 4, 6}));
     EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 
-    // Two pages per sheet, as the Properties set them, and every page again.
+    // Two pages per sheet in force, and every page again: an untouched OK keeps them, asking nothing.
     setup.act = [](QPrintDialog& d) {
         ChoosePageSet(d, QStringLiteral("All Pages"));
         d.accept();
     };
     service.PrintSetup();
-    QPrinter& qp = printer.SetupPrinter();
-    const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    QStringList options = qp.printEngine()->property(key).toStringList();
-    options << QStringLiteral("number-up") << QStringLiteral("2");
-    qp.printEngine()->setProperty(key, options);
+    dialogs::PrintChoices twoUp = printer.Choices();
+    twoUp.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("2"));
+    ASSERT_TRUE(printer.SetChoices(twoUp));
     setup.act = [](QPrintDialog& d) { d.accept(); };
     service.PrintSetup();
-    ASSERT_EQ(setup.MessageTexts().size(), 1);
-    EXPECT_EQ(setup.MessageTexts().first(), KeepAsked(QStringLiteral("Pages per sheet: 2")));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
     queue.ClearOutput();
     ASSERT_TRUE(PrintPages(printer, 6));
     ASSERT_TRUE(queue.WaitForJobs());
     EXPECT_EQ(PdfPages(queue.Output()), 3);
     EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 2, 3, 4, 5, 6}));
-
-    // The operator who chose one page per sheet, as the dialog gives it back untouched, answers No:
-    // one page a sheet again.
-    setup.Clear();
-    setup.QueueAnswer(dialogs::vbNo);
-    service.PrintSetup();
-    EXPECT_EQ(setup.MessageTexts(), QStringList{KeepAsked(QStringLiteral("Pages per sheet: 2"))});
-    queue.ClearOutput();
-    ASSERT_TRUE(PrintPages(printer, 6));
-    ASSERT_TRUE(queue.WaitForJobs());
-    EXPECT_EQ(PdfPages(queue.Output()), 6);
 }
 
 namespace {
@@ -333,27 +314,38 @@ const ChoiceCase kChoiceCases[] = {
     {"advanced: PDF version 1.4", true, [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("PDFVer"), QStringLiteral("1.4")); }},
 };
 
-// Every choice in force on the printer at once, Print Setup opened over it and closed by `close`:
-// the choices that differ afterwards from what was in force.
-QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& close) {
+// The choices of the private queue, or of the PDF file printer with a file.
+dialogs::PrintChoices InForceOn(bool queue) {
+    dialogs::PrintChoices c;
+    c.pdf = !queue;
+    if (queue) c.printerName = QString::fromLatin1(PrivateQueue::kName);
+    else c.file = QStringLiteral("/tmp/kept.pdf");
+    c.layout = print::SetupOn(QPageSize(QPageSize::A4)).layout;
+    return c;
+}
+// Choices as a printer holds them (its units and minimum margins).
+dialogs::PrintChoices Held(const dialogs::PrintChoices& c) {
     QPrinter printer(QPrinter::HighResolution);
-    if (queue) printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
-    else {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
-    }
-    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    dialogs::ApplyChoices(printer, c);
+    dialogs::PrintChoices held = dialogs::ChoicesOf(printer);
+    held.file = c.file;
+    return held;
+}
+
+// Every choice in force at once, Print Setup opened over them and closed by `close`: the choices that
+// differ afterwards from what was in force.
+QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& close) {
+    dialogs::PrintChoices inForce = InForceOn(queue);
     for (const ChoiceCase& c : kChoiceCases)
         if (queue || !c.queueOnly) c.choose(inForce);
-    dialogs::ApplyChoices(printer, inForce);
-    inForce = dialogs::ChoicesOf(printer);
-    dialogs::PrintSetupRound round(printer, QString(), nullptr);
+    inForce = Held(inForce);
+    dialogs::PrintSetupRound round(inForce, nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
     close(round.Dialog());
     round.Dialog().hide();
     round.Finish(round.Dialog().result() == QDialog::Accepted);
-    return dialogs::Differences(inForce, dialogs::ChoicesOf(printer));
+    return dialogs::Differences(inForce, round.Chosen());
 }
 
 }  // namespace
@@ -415,18 +407,15 @@ std::string PropertiesShown(QDialog& properties) {
 // the Properties took stays after a later Cancel of them.
 TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     START_QUEUE(queue);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
-    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    dialogs::PrintChoices inForce = InForceOn(true);
     inForce.layout.setPageSize(QPageSize(QPageSize::Letter));
     inForce.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("4"));
     inForce.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
     inForce.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7"));
-    dialogs::ApplyChoices(printer, inForce);
     const std::string expected = "US Letter | 4 (2x2) | Bottom to Top, Left to Right | Rig 7";
     dialogs::ScopedScriptedDialogs scripted;
     {
-        dialogs::PrintSetupRound round(printer, QString(), nullptr);
+        dialogs::PrintSetupRound round(inForce, nullptr);
         round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
         round.Dialog().show();
         std::vector<std::string> shown;
@@ -440,14 +429,15 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
         round.Dialog().accept();
         round.Dialog().hide();
         EXPECT_TRUE(round.Finish(true));
-        const dialogs::PrintChoices after = dialogs::ChoicesOf(printer);
+        const dialogs::PrintChoices after = round.Chosen();
+        inForce = after;
         EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up")), QStringLiteral("4"));
         EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up-layout")), QStringLiteral("btlr"));
         EXPECT_EQ(after.queueOptions.value(QStringLiteral("job-billing")), QStringLiteral("Rig 7"));
         EXPECT_EQ(after.layout.pageSize().id(), QPageSize::Letter);
     }
     {
-        dialogs::PrintSetupRound round(printer, QString(), nullptr);
+        dialogs::PrintSetupRound round(inForce, nullptr);
         round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
         round.Dialog().show();
         OnProperties(round.Dialog(), [](QDialog& properties) {
@@ -468,7 +458,7 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
         round.Dialog().accept();
         round.Dialog().hide();
         EXPECT_TRUE(round.Finish(true));
-        EXPECT_EQ(dialogs::ChoicesOf(printer).queueOptions.value(QStringLiteral("number-up")), QStringLiteral("2"));
+        EXPECT_EQ(round.Chosen().queueOptions.value(QStringLiteral("number-up")), QStringLiteral("2"));
     }
 }
 
@@ -484,11 +474,9 @@ void NoteMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
 TEST(PrintQueue, PropertiesDrawTheirSampleSheetInAPositiveTypeSize) {
     const QFont font = QApplication::font();
     QApplication::setFont(common::ProgramFont());
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
-    printer.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
-    dialogs::PrintSetupRound round(printer, QString(), nullptr);
+    dialogs::PrintChoices inForce = InForceOn(false);
+    inForce.layout.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
+    dialogs::PrintSetupRound round(inForce, nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
     QStringList messages;
@@ -533,15 +521,12 @@ TEST(PrintQueue, TheQueuesPaperIsTheNamedPaper) {
 // of them keeps it without a question.
 TEST(PrintQueue, PropertiesShowACustomPaperInForce) {
     START_QUEUE(queue);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
-    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    dialogs::PrintChoices inForce = InForceOn(true);
     inForce.layout.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
     inForce.layout.setOrientation(QPageLayout::Landscape);
-    dialogs::ApplyChoices(printer, inForce);
-    inForce = dialogs::ChoicesOf(printer);
+    inForce = Held(inForce);
     dialogs::ScopedScriptedDialogs scripted;
-    dialogs::PrintSetupRound round(printer, QString(), nullptr);
+    dialogs::PrintSetupRound round(inForce, nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
     // The paper and its sides in millimetres, as the Properties show them.
@@ -567,6 +552,254 @@ TEST(PrintQueue, PropertiesShowACustomPaperInForce) {
     round.Dialog().accept();
     round.Dialog().hide();
     EXPECT_TRUE(round.Finish(true));
-    EXPECT_EQ(dialogs::Differences(inForce, dialogs::ChoicesOf(printer)), QStringList());
+    EXPECT_EQ(dialogs::Differences(inForce, round.Chosen()), QStringList());
     EXPECT_TRUE(scripted.MessageTexts().isEmpty()) << scripted.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+namespace {
+
+// The paper every job starts on where the locale measures in inches, and where it measures in metres.
+struct LocaleCase {
+    const char* lang;
+    QPageSize::PageSizeId paper;
+};
+const LocaleCase kLocales[] = {{"en_US.UTF-8", QPageSize::Letter}, {"de_DE.UTF-8", QPageSize::A4}};
+
+// The locale named for the paper while it lives.
+class PaperLocale {
+public:
+    explicit PaperLocale(const char* lang) : lang_(qgetenv("LANG")), all_(qgetenv("LC_ALL")), paper_(qgetenv("LC_PAPER")) {
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_PAPER");
+        qputenv("LANG", lang);
+    }
+    ~PaperLocale() {
+        qputenv("LANG", lang_);
+        qputenv("LC_ALL", all_);
+        qputenv("LC_PAPER", paper_);
+    }
+
+private:
+    QByteArray lang_, all_, paper_;
+};
+
+// Properties opened and OK'd as they show.
+void PropertiesOK(QPrintDialog& d) {
+    OnProperties(d, [](QDialog& properties) { properties.accept(); });
+    d.accept();
+}
+
+}  // namespace
+
+// Every choice in force stays in force through an untouched OK, through Properties OK'd untouched and
+// through a Cancel, on the paper of a locale in inches and of one in metres, on an A4 queue and on the
+// PDF file printer: nothing is asked.
+TEST(PrintQueue, EveryChoiceStaysThroughAnUntouchedOKPropertiesOKAndCancelUnderEitherLocale) {
+    START_QUEUE(queue);
+    const struct {
+        const char* what;
+        std::function<void(QPrintDialog&)> close;
+    } closes[] = {{"untouched OK", [](QPrintDialog& d) { d.accept(); }},
+                  {"Properties OK", PropertiesOK},
+                  {"Cancel", [](QPrintDialog& d) { d.reject(); }}};
+    for (const LocaleCase& l : kLocales) {
+        const PaperLocale locale(l.lang);
+        for (const bool onQueue : {true, false}) {
+            for (const auto& close : closes) {
+                SCOPED_TRACE(std::string(l.lang) + (onQueue ? ", queue, " : ", PDF file, ") + close.what);
+                dialogs::ScopedScriptedDialogs scripted;
+                dialogs::PrintChoices inForce = InForceOn(onQueue);
+                inForce.layout.setPageSize(QPageSize(l.paper));
+                for (const ChoiceCase& c : kChoiceCases)
+                    if ((onQueue || !c.queueOnly) && QLatin1String(c.what) != QLatin1String("custom paper 60 x 200 mm")) c.choose(inForce);
+                inForce = Held(inForce);
+                dialogs::PrintSetupRound round(inForce, nullptr);
+                round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+                round.Dialog().show();
+                close.close(round.Dialog());
+                round.Dialog().hide();
+                round.Finish(round.Dialog().result() == QDialog::Accepted);
+                EXPECT_EQ(dialogs::Differences(inForce, round.Chosen()), QStringList());
+                EXPECT_TRUE(scripted.MessageTexts().isEmpty()) << scripted.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+            }
+        }
+    }
+}
+
+// The paper every job starts on under a locale stays through Print Setup OK'd untouched twice on an
+// A4 queue: nothing is asked and the job is on that paper.
+TEST(PrintQueue, ThePaperOfTheLocaleStaysThroughUntouchedOKs) {
+    START_QUEUE(queue);
+    for (const LocaleCase& l : kLocales) {
+        SCOPED_TRACE(l.lang);
+        const PaperLocale locale(l.lang);
+        PlatformPrintSetup setup;
+        print::Printer printer;
+        ASSERT_TRUE(printer.SetSetup(print::SetupOn(QPageSize(l.paper))));
+        reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+        service.PrintSetup();
+        service.PrintSetup();
+        EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(printer.Setup().layout.pageSize().id(), l.paper);
+        queue.ClearOutput();
+        ASSERT_TRUE(PrintPages(printer, 1));
+        ASSERT_TRUE(queue.WaitForJobs());
+        const QSizeF points = QPageSize(l.paper).size(QPageSize::Point);
+        EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(std::round(points.width()), std::round(points.height()))}));
+    }
+}
+
+// What the operator chooses in Properties is what prints, without a question: one page a sheet where
+// two were in force, A4 where US Legal was.
+TEST(PrintQueue, AChoiceMadeInPropertiesIsTheChoiceKept) {
+    START_QUEUE(queue);
+    const struct {
+        const char* what;
+        std::function<void(dialogs::PrintChoices&)> inForce;
+        const char* combo;
+        const char* chosen;
+        int sheets;           // of a job of 4 pages
+        QSizeF sheet;         // points
+    } cases[] = {
+        {"1 (1x1) where 2 a sheet were in force",
+         [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("2")); }, "pagesPerSheetCombo",
+         "1 (1x1)", 4, QSizeF(595, 842)},
+        {"A4 where US Legal was in force", [](dialogs::PrintChoices& c) { c.layout.setPageSize(QPageSize(QPageSize::Legal)); },
+         "pageSizeCombo", "A4", 4, QSizeF(595, 842)},
+        {"2 (2x1) where 1 a sheet was in force", [](dialogs::PrintChoices&) {}, "pagesPerSheetCombo", "2 (2x1)", 2, QSizeF(595, 842)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformPrintSetup setup;
+        print::Printer printer;
+        dialogs::PrintChoices inForce = printer.Choices();
+        ASSERT_FALSE(inForce.pdf);
+        inForce.layout.setPageSize(QPageSize(QPageSize::A4));
+        c.inForce(inForce);
+        ASSERT_TRUE(printer.SetChoices(inForce));
+        reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+        setup.act = [&c](QPrintDialog& d) {
+            OnProperties(d, [&c](QDialog& properties) {
+                auto* combo = properties.findChild<QComboBox*>(QLatin1String(c.combo));
+                combo->setCurrentIndex(combo->findText(QLatin1String(c.chosen)));
+                properties.accept();
+            });
+            d.accept();
+        };
+        service.PrintSetup();
+        EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+        queue.ClearOutput();
+        ASSERT_TRUE(PrintPages(printer, 4));
+        ASSERT_TRUE(queue.WaitForJobs());
+        const QList<QSizeF> sheets = PdfPageSizes(queue.Output());
+        EXPECT_EQ(sheets.size(), c.sheets);
+        EXPECT_EQ(sheets.value(0), c.sheet);
+    }
+}
+
+// Pages from 2 to 3 chosen on a queue reach the queue as its page range: the job prints those pages,
+// and nothing is told; Print Setup reopened shows them.
+TEST(PrintQueue, APageRangeReachesTheQueue) {
+    START_QUEUE(queue);
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    QPair<int, int> shown;
+    setup.act = [](QPrintDialog& d) {
+        d.findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+        d.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+        d.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+        d.accept();
+    };
+    service.PrintSetup();
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(PrintPages(printer, 7));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 3}));
+
+    setup.act = [&shown](QPrintDialog& d) {
+        if (d.findChild<QRadioButton*>(QStringLiteral("printRange"))->isChecked())
+            shown = {d.findChild<QSpinBox*>(QStringLiteral("from"))->value(), d.findChild<QSpinBox*>(QStringLiteral("to"))->value()};
+        d.accept();
+    };
+    service.PrintSetup();
+    EXPECT_EQ(shown, (QPair<int, int>{2, 3}));
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 7));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 3}));
+}
+
+// A queue chosen in place of the PDF file printer keeps the paper in force where it has it (A4, on a
+// queue whose own paper is A3), and tells where it has not (A3 Extra): the job is on the queue's paper.
+TEST(PrintQueue, AnotherPrinterKeepsThePaperInForceOrTellsItHasItNot) {
+    START_QUEUE(queue, QStringLiteral("A3"));
+    const struct {
+        QPageSize::PageSizeId inForce;
+        QSizeF sheet;  // points
+        bool told;
+    } cases[] = {{QPageSize::A4, QSizeF(595, 842), false}, {QPageSize::A3Extra, QSizeF(842, 1191), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QPageSize::name(c.inForce).toStdString());
+        PlatformPrintSetup setup;
+        print::Printer printer{print::InstalledPrinters().constLast()};
+        ASSERT_TRUE(printer.SetSetup(print::SetupOn(QPageSize(c.inForce))));
+        reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+        setup.act = [](QPrintDialog& d) {
+            auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+            printers->setCurrentIndex(printers->findText(QString::fromLatin1(PrivateQueue::kName)));
+            d.accept();
+        };
+        service.PrintSetup();
+        ASSERT_FALSE(printer.Device().pdf);
+        const QStringList told =
+            c.told ? QStringList{QString::fromLatin1(reports::kChoicesNotKeptText) + QStringLiteral("\r\n") +
+                                 QString::fromLatin1(reports::kPaperNotOnQueueText)
+                                     .arg(QString::fromLatin1(PrivateQueue::kName), QStringLiteral("A3 Extra"), QStringLiteral("A3"))}
+                   : QStringList();
+        EXPECT_EQ(setup.MessageTexts(), told);
+        queue.ClearOutput();
+        ASSERT_TRUE(PrintPages(printer, 1));
+        ASSERT_TRUE(queue.WaitForJobs());
+        EXPECT_EQ(PdfPageSizes(queue.Output()), QList<QSizeF>{c.sheet});
+    }
+}
+
+// Print to File in force with no file yet: Print Setup OK'd untouched asks nothing and takes the file
+// the dialog offers, which the next print writes.
+TEST(PrintQueue, PrintToFileWithoutAFileTakesTheOfferedFileUnasked) {
+    QTemporaryDir dir;
+    PlatformPrintSetup setup;
+    print::Printer printer{print::InstalledPrinters().constLast()};
+    ASSERT_TRUE(printer.ChosenOutputFile().isEmpty());
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    const QString offered = dir.filePath(QStringLiteral("offered.pdf"));
+    setup.act = [&offered](QPrintDialog& d) {
+        // The dialog's own offer, as it would name one.
+        d.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(offered);
+        d.accept();
+    };
+    service.PrintSetup();
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(printer.ChosenOutputFile(), offered);
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(offered), 1);
+}
+
+// A choice in force that the dialog cannot show is named under it and stays in force: a page set on
+// the PDF file printer, whose list Qt disables.
+TEST(PrintQueue, AChoiceTheDialogCannotShowIsNamedUnderItAndStays) {
+    QTemporaryDir dir;
+    PlatformPrintSetup setup;
+    print::Printer printer{print::InstalledPrinters().constLast()};
+    dialogs::PrintChoices inForce = printer.Choices();
+    inForce.file = dir.filePath(QStringLiteral("kept.pdf"));
+    inForce.queueOptions.insert(QStringLiteral("page-set"), QStringLiteral("odd"));
+    ASSERT_TRUE(printer.SetChoices(inForce));
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    service.PrintSetup();
+    ASSERT_EQ(setup.shown.size(), 1);
+    EXPECT_EQ(setup.shown.first().notShown, QString::fromLatin1(dialogs::kNotShownText) + QStringLiteral(" Page Set: Odd Pages"));
+    EXPECT_EQ(printer.Choices().queueOptions.value(QStringLiteral("page-set")), QStringLiteral("odd"));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }

@@ -36,10 +36,12 @@ struct Sheet {
     const char* what;
     QPageSize::PageSizeId paper;
     double marginMm;  // below 0: the quarter inch of a fresh set-up
+    QSizeF customMm = {};  // a paper of no standard size, where not empty
 };
 
 print::PageSetup SetupOf(const Sheet& s) {
-    print::PageSetup setup = print::SetupOn(QPageSize(s.paper));
+    print::PageSetup setup = print::SetupOn(s.customMm.isEmpty() ? QPageSize(s.paper)
+                                                                 : QPageSize(s.customMm, QPageSize::Millimeter, QStringLiteral("Narrow")));
     if (s.marginMm >= 0) {
         setup.layout.setUnits(QPageLayout::Millimeter);
         setup.layout.setMargins(QMarginsF(s.marginMm, s.marginMm, s.marginMm, s.marginMm));
@@ -76,14 +78,17 @@ QStringList RowWords(const QList<PdfWord>& page) {
 
 }  // namespace
 
-// The drive listing on A5 portrait and on A4 with 50 mm margins holds every row of the A4 print, its
+// The drive listing on A5 portrait, on A4 with 50 mm margins and on a 60 x 200 mm sheet holds every row of the A4 print, its
 // number, name and value whole (read back from the PDF, in order), every word on the sheet's printable
 // area, and the job tells nothing.
 TEST(DriveListing, EveryRowOfTheA4PrintIsWholeOnANarrowSheet) {
     dialogs::ScopedScriptedDialogs scripted;
     const DriveList list = FactoryList();
     ASSERT_EQ(list.rows.size(), drive::kDriveParameterCount);
-    const Sheet sheets[] = {{"A4", QPageSize::A4, -1}, {"A5", QPageSize::A5, -1}, {"A4, 50 mm margins", QPageSize::A4, 50}};
+    const Sheet sheets[] = {{"A4", QPageSize::A4, -1},
+                            {"A5", QPageSize::A5, -1},
+                            {"A4, 50 mm margins", QPageSize::A4, 50},
+                            {"60 x 200 mm", QPageSize::Custom, -1, QSizeF(60, 200)}};
     for (const Sheet& s : sheets) {
         SCOPED_TRACE(s.what);
         PdfFilePrinter out(QStringLiteral("drive.pdf"));

@@ -275,15 +275,12 @@ public:
         font = kept;
         return true;
     }
-    bool PrintSetup(QPrinter& printer, const QString& file) override {
-        QStringList kept;
-        const bool ok = RunPrintSetup(printer, file, QApplication::activeWindow(), [](QPrintDialog& dlg) {
+    bool PrintSetup(PrintChoices& choices) override {
+        return RunPrintSetup(choices, QApplication::activeWindow(), [](QPrintDialog& dlg) {
             // Its "..." opens Qt's file dialog, whose rename or new folder the close box would commit.
             DropNestedItemEditsOnClose(dlg);
             return common::ShowAbove(dlg);
-        }, &kept);
-        SetPrintSetupKept(kept);
-        return ok;
+        });
     }
     bool InputText(const QString& prompt, const QString& title, QString& text) override {
         QInputDialog dlg(QApplication::activeWindow());
@@ -386,9 +383,8 @@ QString BrowseFolder(const QString& title, const QString& start) {
 }
 bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseColor(ole); }); }
 bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseFont(font); }); }
-bool PrintSetup(QPrinter& printer, const QString& file) {
-    SetPrintSetupKept({});
-    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(printer, file); });
+bool PrintSetup(PrintChoices& choices) {
+    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(choices); });
 }
 
 bool InputText(const QString& prompt, QString& text, const QString& title) {

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace dialogs {
 
+struct PrintChoices;
+
 // MsgBox styles and answers, with the classic values.
 enum Style : int {
     vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
@@ -54,8 +56,8 @@ public:
     // Colour as an OLE colour; false when cancelled.
     virtual bool ChooseColor(uint32_t& ole) = 0;
     virtual bool ChooseFont(QFont& font) = 0;
-    // `file`: the PDF file the program's printer holds, also while it prints on a queue.
-    virtual bool PrintSetup(QPrinter& printer, const QString& file) = 0;
+    // Print Setup over the choices in force; on OK they take what was chosen.
+    virtual bool PrintSetup(PrintChoices& choices) = 0;
     // A line of text typed in answer to `prompt`, starting from `text`; false when cancelled.
     virtual bool InputText(const QString& prompt, const QString& title, QString& text) = 0;
     virtual std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) = 0;
@@ -69,10 +71,9 @@ QString SaveFile(const FileRequest& r);
 QString BrowseFolder(const QString& title, const QString& start = QString());
 bool ChooseColor(uint32_t& ole);
 bool ChooseFont(QFont& font);
-// Print Setup over the printer. `file` is the PDF file the program's printer holds, whatever printer
-// it prints on: the dialog offers it for "Print to File (PDF)", as it keeps its file field while
-// another printer is chosen in it.
-bool PrintSetup(QPrinter& printer, const QString& file = QString());
+// Print Setup over the choices in force (the PDF file among them is offered for "Print to File (PDF)"
+// whatever printer prints); true for OK, the choices then those in force.
+bool PrintSetup(PrintChoices& choices);
 // Asks for a line of text (an input box with OK and Cancel), starting from `text`, which takes what was
 // typed; false, `text` unchanged, when cancelled or refused after the end of the session.
 bool InputText(const QString& prompt, QString& text, const QString& title = QString());

@@ -191,7 +191,7 @@ TEST(Dialogs, ABoxFromAToolWindowGivesTheFocusBackToIt) {
 // After the end of the session no modal window of any kind is shown: each request takes its closed
 // answer (a cancel) at once, and the provider, which would have answered, is never asked.
 TEST(Dialogs, NoModalWindowOfAnyKindOpensAfterTheEndOfTheSession) {
-    QPrinter printer;
+    PrintChoices printer;
     struct Case {
         const char* kind;
         const char* text;  // the scripted text answer (a path, a colour, a font)

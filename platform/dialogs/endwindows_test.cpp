@@ -2,6 +2,7 @@
 // changes that the operator did not confirm (a delete, a replace, a rename or a new folder's name).
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/endwindows.h"
+#include "platform/dialogs/printsetup.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -353,9 +354,9 @@ TEST(EndOpenWindows, LeftoverDialogsEndInnermostFirst) {
 TEST(EndOpenWindows, PrintSetupsFileBrowserDropsARenameOnClose) {
     const RealWindows real;
     const Folder f;
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QDir(f.tests).filePath(QStringLiteral("out.pdf")));
+    PrintChoices printer;
+    printer.pdf = true;
+    printer.file = QDir(f.tests).filePath(QStringLiteral("out.pdf"));
     const QString stored = QDir(f.tests).filePath(QStringLiteral("C1.CYC"));
     auto print = [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); };
     Steps s;

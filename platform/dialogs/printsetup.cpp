@@ -14,6 +14,9 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrinterInfo>
+#include <QLabel>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -146,14 +149,19 @@ public:
         ShowInForce(*properties);
         auto settled = std::make_shared<Shown>(Read(*properties));
         QPointer<QDialog> shown(properties);
-        connect(properties, &QDialog::accepted, this, [shown, settled] {
-            if (shown) *settled = Read(*shown);
+        connect(properties, &QDialog::accepted, this, [this, shown, settled] {
+            if (!shown) return;
+            *settled = Read(*shown);
+            taken_ = shown;
         });
         connect(properties, &QDialog::rejected, this, [shown, settled] {
             if (shown) Put(*shown, *settled);
         });
         return false;
     }
+    // Whether the Properties of the printer now chosen were OK'd: the dialog makes them afresh for
+    // each printer chosen in it, and with them what they were set to.
+    bool Taken() const { return !taken_.isNull(); }
 
 private:
     // What the Properties show of the choices set on them.
@@ -243,6 +251,7 @@ private:
     QPrintDialog& dialog_;
     PrintChoices inForce_;
     QList<QPointer<QDialog>> done_;
+    QPointer<QDialog> taken_;
 };
 
 // The queue's options the dialog sets, held by the printer as name and value pairs under a key of
@@ -255,26 +264,59 @@ const QStringList kPageSets{QString(), QStringLiteral("odd"), QStringLiteral("ev
 // Puts back on the dialog, as it has just been made over the printer, what it chose afresh: the
 // dialog takes the default queue (or the printer's) as it is made, whatever the printer held, and
 // names a file of its own where the printer prints on a queue, though the program holds one.
-void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce, const QString& held) {
+void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce) {
     ApplyChoices(printer, inForce);  // as it shows, the dialog selects the PDF file printer when the printer is one
-    const QString shown = inForce.pdf && !inForce.file.isEmpty() ? inForce.file : held;
-    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !shown.isEmpty()) file->setText(shown);
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !inForce.file.isEmpty()) file->setText(inForce.file);
     if (auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo")); pageSet && pageSet->count() == kPageSets.size())
         pageSet->setCurrentIndex(std::max(0, static_cast<int>(kPageSets.indexOf(inForce.queueOptions.value(QStringLiteral("page-set"))))));
 }
 
-// What the dialog gives back when it is accepted as it opens: a twin of it over a twin of the
-// printer, filled in as it shows (never on the screen) and accepted.
-PrintChoices UntouchedAnswer(const PrintChoices& inForce, const QString& held) {
-    QPrinter twin(QPrinter::HighResolution);
-    ApplyChoices(twin, inForce);
-    QPrintDialog dialog(&twin);
-    MakePrintSetup(dialog);
-    ShowInForce(dialog, twin, inForce, held);
-    dialog.setAttribute(Qt::WA_DontShowOnScreen);
-    dialog.setVisible(true);
-    dialog.accept();
-    return ChoicesOf(twin);
+// Whether the operator can work a widget of the dialog now: it is shown and enabled.
+bool Workable(const QPrintDialog& dialog, const char* name) {
+    const QWidget* w = dialog.findChild<QWidget*>(QLatin1String(name));
+    return w && w->isEnabled() && !w->isHidden();
+}
+
+// The choices in force the dialog cannot show now, in its words.
+QStringList NotShown(const QPrintDialog& dialog, const PrintChoices& inForce) {
+    QStringList out;
+    if (const int set = static_cast<int>(kPageSets.indexOf(inForce.queueOptions.value(QStringLiteral("page-set")))); set > 0 &&
+                                                                                                    !Workable(dialog, "pageSetCombo"))
+        out << QStringLiteral("Page Set: ") + (set == 1 ? QStringLiteral("Odd Pages") : QStringLiteral("Even Pages"));
+    if (inForce.duplex != QPrinter::DuplexNone && !Workable(dialog, "duplex"))
+        out << QStringLiteral("Duplex Printing: ") +
+                   (inForce.duplex == QPrinter::DuplexShortSide ? QStringLiteral("Short side") : QStringLiteral("Long side"));
+    if (inForce.color == QPrinter::GrayScale && !Workable(dialog, "colorMode")) out << QStringLiteral("Color Mode: Grayscale");
+    return out;
+}
+
+// Names under the dialog the choices in force it cannot show, for the printer chosen in it.
+void NameWhatIsNotShown(QPrintDialog& dialog, const PrintChoices& inForce) {
+    auto* label = new QLabel(&dialog);
+    label->setObjectName(QStringLiteral("notShown"));
+    label->setWordWrap(true);
+    if (QLayout* layout = dialog.layout()) layout->addWidget(label);
+    const auto update = [&dialog, label, inForce] {
+        const QStringList named = NotShown(dialog, inForce);
+        label->setText(QString::fromLatin1(kNotShownText) + QLatin1Char(' ') + named.join(QStringLiteral("; ")));
+        label->setVisible(!named.isEmpty());
+    };
+    update();
+    if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+        QObject::connect(printers, &QComboBox::currentIndexChanged, label, update);
+    // The dialog settles what it shows as it opens.
+    class OnShow : public QObject {
+    public:
+        OnShow(QWidget& dialog, std::function<void()> f) : QObject(&dialog), f_(std::move(f)) { dialog.installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show) f_();
+            return false;
+        }
+
+    private:
+        std::function<void()> f_;
+    };
+    new OnShow(dialog, update);
 }
 
 bool SamePaper(const QPageLayout& a, const QPageLayout& b) {
@@ -291,75 +333,29 @@ bool SameMargins(const QPageLayout& a, const QPageLayout& b) {
            std::abs(ma.right() - mb.right()) < 0.05 && std::abs(ma.bottom() - mb.bottom()) < 0.05;
 }
 
-// A choice of the dialog: its name as the operator reads it, whether two holdings agree on it, and
-// how it is taken from one into another.
+// A choice of the dialog: its name as the operator reads it and whether two holdings agree on it.
 struct Choice {
     const char* name;
     std::function<bool(const PrintChoices&, const PrintChoices&)> same;
-    std::function<void(PrintChoices& to, const PrintChoices& from)> take;
 };
 
 const std::vector<Choice>& Choices() {
     static const std::vector<Choice> choices{
         {"Printer",
          [](const PrintChoices& a, const PrintChoices& b) {
-             return a.pdf == b.pdf && (a.pdf ? a.file == b.file : a.printerName == b.printerName);
-         },
-         [](PrintChoices& to, const PrintChoices& from) {
-             to.pdf = from.pdf;
-             to.printerName = from.printerName;
-             to.file = from.file;
+             return a.pdf == b.pdf && a.file == b.file && (a.pdf || a.printerName == b.printerName);
          }},
-        {"Paper", [](const PrintChoices& a, const PrintChoices& b) { return SamePaper(a.layout, b.layout); },
-         [](PrintChoices& to, const PrintChoices& from) { to.layout.setPageSize(from.layout.pageSize(), from.layout.minimumMargins()); }},
-        {"Orientation", [](const PrintChoices& a, const PrintChoices& b) { return a.layout.orientation() == b.layout.orientation(); },
-         [](PrintChoices& to, const PrintChoices& from) { to.layout.setOrientation(from.layout.orientation()); }},
-        {"Margins", [](const PrintChoices& a, const PrintChoices& b) { return SameMargins(a.layout, b.layout); },
-         [](PrintChoices& to, const PrintChoices& from) {
-             to.layout.setUnits(QPageLayout::Point);
-             if (!to.layout.setMargins(from.layout.margins(QPageLayout::Point))) {
-                 to.layout.setMinimumMargins(QMarginsF());
-                 to.layout.setMargins(from.layout.margins(QPageLayout::Point));
-             }
-         }},
-        {"Copies", [](const PrintChoices& a, const PrintChoices& b) { return a.copies == b.copies; },
-         [](PrintChoices& to, const PrintChoices& from) { to.copies = from.copies; }},
-        {"Collate", [](const PrintChoices& a, const PrintChoices& b) { return a.collate == b.collate; },
-         [](PrintChoices& to, const PrintChoices& from) { to.collate = from.collate; }},
-        {"Two-sided", [](const PrintChoices& a, const PrintChoices& b) { return a.duplex == b.duplex; },
-         [](PrintChoices& to, const PrintChoices& from) { to.duplex = from.duplex; }},
-        {"Color", [](const PrintChoices& a, const PrintChoices& b) { return a.color == b.color; },
-         [](PrintChoices& to, const PrintChoices& from) { to.color = from.color; }},
-        {"Reverse", [](const PrintChoices& a, const PrintChoices& b) { return a.order == b.order; },
-         [](PrintChoices& to, const PrintChoices& from) { to.order = from.order; }},
-        {"Print range", [](const PrintChoices& a, const PrintChoices& b) { return a.range == b.range && a.pages == b.pages; },
-         [](PrintChoices& to, const PrintChoices& from) {
-             to.range = from.range;
-             to.pages = from.pages;
-         }},
+        {"Paper", [](const PrintChoices& a, const PrintChoices& b) { return SamePaper(a.layout, b.layout); }},
+        {"Orientation", [](const PrintChoices& a, const PrintChoices& b) { return a.layout.orientation() == b.layout.orientation(); }},
+        {"Margins", [](const PrintChoices& a, const PrintChoices& b) { return SameMargins(a.layout, b.layout); }},
+        {"Copies", [](const PrintChoices& a, const PrintChoices& b) { return a.copies == b.copies; }},
+        {"Collate", [](const PrintChoices& a, const PrintChoices& b) { return a.collate == b.collate; }},
+        {"Two-sided", [](const PrintChoices& a, const PrintChoices& b) { return a.duplex == b.duplex; }},
+        {"Color", [](const PrintChoices& a, const PrintChoices& b) { return a.color == b.color; }},
+        {"Reverse", [](const PrintChoices& a, const PrintChoices& b) { return a.order == b.order; }},
+        {"Print range", [](const PrintChoices& a, const PrintChoices& b) { return a.range == b.range && a.pages == b.pages; }},
     };
     return choices;
-}
-
-// The operator's name of a queue option.
-QString OptionName(const QString& option) {
-    static const QMap<QString, QString> names{{QStringLiteral("page-set"), QStringLiteral("Page Set")},
-                                              {QStringLiteral("number-up"), QStringLiteral("Pages per sheet")},
-                                              {QStringLiteral("number-up-layout"), QStringLiteral("Page order on the sheet")},
-                                              {QStringLiteral("page-ranges"), QStringLiteral("Pages")},
-                                              {QStringLiteral("job-billing"), QStringLiteral("Billing information")},
-                                              {QStringLiteral("job-priority"), QStringLiteral("Job priority")},
-                                              {QStringLiteral("job-hold-until"), QStringLiteral("Scheduled printing")},
-                                              {QStringLiteral("job-sheets"), QStringLiteral("Banner pages")}};
-    return names.value(option, option);
-}
-
-// A paper's standard name where it is a standard paper.
-QString PaperName(const QPageSize& paper) { return paper.id() == QPageSize::Custom ? paper.name() : QPageSize::name(paper.id()); }
-
-QStringList& LastKept() {
-    static QStringList kept;
-    return kept;
 }
 
 }  // namespace
@@ -431,69 +427,90 @@ QStringList Differences(const PrintChoices& a, const PrintChoices& b) {
     return out;
 }
 
-PrintSetupRound::PrintSetupRound(QPrinter& printer, const QString& file, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
-    untouched_ = UntouchedAnswer(inForce_, file);
-    dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);
+bool QueueHasPaper(const QString& queue, const QPageSize& paper) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(queue);
+    if (info.isNull()) return false;
+    if (paper.id() == QPageSize::Custom) return info.supportsCustomPageSizes();
+    for (const QPageSize& p : info.supportedPageSizes())
+        if (p.id() == paper.id()) return true;
+    return false;
+}
+
+PrintSetupRound::PrintSetupRound(const PrintChoices& inForce, QWidget* parent)
+    : inForce_(inForce), chosen_(inForce), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    ApplyChoices(*printer_, inForce_);
+    dialog_ = std::make_unique<QPrintDialog>(printer_.get(), parent);
     MakePrintSetup(*dialog_);
-    ShowInForce(*dialog_, printer_, inForce_, file);
-    new PropertiesShowInForce(*dialog_, inForce_);
+    ShowInForce(*dialog_, *printer_, inForce_);
+    auto* properties = new PropertiesShowInForce(*dialog_, inForce_);
+    propertiesTaken_ = [properties = QPointer<PropertiesShowInForce>(properties)] { return properties && properties->Taken(); };
+    NameWhatIsNotShown(*dialog_, inForce_);
 }
 
 PrintSetupRound::~PrintSetupRound() = default;
 
 bool PrintSetupRound::Finish(bool accepted) {
-    kept_.clear();
-    if (!accepted) {
-        ApplyChoices(printer_, inForce_);
-        return false;
+    chosen_ = inForce_;
+    if (!accepted) return false;
+    const PrintChoices answer = ChoicesOf(*printer_);
+    PrintChoices& c = chosen_;
+    // What the dialog itself shows, as it gives it back.
+    c.pdf = answer.pdf;
+    if (answer.pdf) c.file = answer.file;
+    else c.printerName = answer.printerName;
+    c.copies = answer.copies;
+    c.collate = answer.collate;
+    c.order = answer.order;
+    c.range = answer.range;
+    c.pages = answer.pages;
+    if (Workable(*dialog_, "duplex")) c.duplex = answer.duplex;
+    if (Workable(*dialog_, "colorMode")) c.color = answer.color;
+    // The page set as the list shows it (the dialog turns it round for a range from an even page).
+    const QString pageSetKey = QStringLiteral("page-set");
+    if (auto* pageSet = dialog_->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+        pageSet && pageSet->count() == kPageSets.size() && Workable(*dialog_, "pageSetCombo")) {
+        if (pageSet->currentIndex() > 0) c.queueOptions.insert(pageSetKey, kPageSets.at(pageSet->currentIndex()));
+        else c.queueOptions.remove(pageSetKey);
     }
-    const PrintChoices answer = ChoicesOf(printer_);
-    PrintChoices kept = answer;
-    // A choice the dialog gave back as an untouched OK gives it, though that is not what was in
-    // force: the dialog may not have shown it, or the operator chose just that. The operator says
-    // which; what was in force is the default.
-    const auto asUntouched = [&](const auto& same) { return same(answer, untouched_) && !same(untouched_, inForce_); };
-    QStringList named;
-    for (const Choice& c : Choices()) {
-        if (!asUntouched(c.same)) continue;
-        // A PDF printer without a file yet takes the file the dialog offers.
-        if (QLatin1String(c.name) == QLatin1String("Printer") && inForce_.pdf && answer.pdf && inForce_.file.isEmpty()) continue;
-        c.take(kept, inForce_);
-        named << QString::fromLatin1(c.name) +
-                     (QLatin1String(c.name) == QLatin1String("Paper") ? QStringLiteral(": ") + PaperName(inForce_.layout.pageSize()) : QString());
-    }
-    QStringList options = inForce_.queueOptions.keys() + untouched_.queueOptions.keys();
-    options.removeDuplicates();
-    for (const QString& o : options) {
-        const auto same = [&o](const PrintChoices& a, const PrintChoices& b) {
-            return a.queueOptions.value(o) == b.queueOptions.value(o) && a.queueOptions.contains(o) == b.queueOptions.contains(o);
-        };
-        if (!asUntouched(same)) continue;
-        if (inForce_.queueOptions.contains(o)) {
-            kept.queueOptions.insert(o, inForce_.queueOptions.value(o));
-            named << OptionName(o) + QStringLiteral(": ") + inForce_.queueOptions.value(o);
-        } else {
-            kept.queueOptions.remove(o);  // one the dialog adds of itself
+    // What only the Properties show: as they were OK'd, else as in force.
+    if (propertiesTaken_()) {
+        c.layout = answer.layout;
+        // The options the Properties open on as in force, as they give them back (their own default
+        // is none); the others (the job options, the advanced options), which they open on as the
+        // queue's own, where they give them back set: an option as a queue takes it unset keeps what
+        // is in force.
+        static const QMap<QString, QString> kUnset{{QStringLiteral("number-up"), QStringLiteral("1")},
+                                                   {QStringLiteral("number-up-layout"), QStringLiteral("lrtb")},
+                                                   {QStringLiteral("job-billing"), QString()},
+                                                   {QStringLiteral("job-priority"), QStringLiteral("50")},
+                                                   {QStringLiteral("job-sheets"), QStringLiteral("none,none")},
+                                                   {QStringLiteral("job-hold-until"), QStringLiteral("no-hold")}};
+        static const QStringList kShown{QStringLiteral("number-up"), QStringLiteral("number-up-layout"), QStringLiteral("job-billing")};
+        for (const QString& key : kShown) {
+            if (answer.queueOptions.contains(key) && answer.queueOptions.value(key) != kUnset.value(key))
+                c.queueOptions.insert(key, answer.queueOptions.value(key));
+            else
+                c.queueOptions.remove(key);
         }
+        for (auto it = answer.queueOptions.cbegin(); it != answer.queueOptions.cend(); ++it) {
+            if (it.key() == pageSetKey || it.key() == QLatin1String("page-ranges") || kShown.contains(it.key()) ||
+                (kUnset.contains(it.key()) && kUnset.value(it.key()) == it.value()))
+                continue;
+            c.queueOptions.insert(it.key(), it.value());
+        }
+    } else if (!answer.pdf && (inForce_.pdf || answer.printerName != inForce_.printerName) &&
+               !QueueHasPaper(answer.printerName, inForce_.layout.pageSize())) {
+        // Another queue without the paper in force prints on its own.
+        c.layout.setPageSize(answer.layout.pageSize(), answer.layout.minimumMargins());
     }
-    const bool keep = named.isEmpty() ||
-                      MsgBox(QString::fromLatin1(kKeepInForceText) + QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n")) +
-                                 QStringLiteral("\r\n") + QString::fromLatin1(kKeepInForceQuestion),
-                             vbYesNo | vbQuestion) == vbYes;
-    if (keep) kept_ = named;
-    ApplyChoices(printer_, keep ? kept : answer);
     return true;
 }
 
-bool RunPrintSetup(QPrinter& printer, const QString& file, QWidget* parent, const std::function<int(QPrintDialog&)>& run,
-                   QStringList* kept) {
-    PrintSetupRound round(printer, file, parent);
+bool RunPrintSetup(PrintChoices& choices, QWidget* parent, const std::function<int(QPrintDialog&)>& run) {
+    PrintSetupRound round(choices, parent);
     const bool ok = round.Finish(run(round.Dialog()) == QDialog::Accepted);
-    if (kept) *kept = round.Kept();
+    if (ok) choices = round.Chosen();
     return ok;
 }
-
-QStringList PrintSetupKept() { return LastKept(); }
-void SetPrintSetupKept(const QStringList& kept) { LastKept() = kept; }
 
 }  // namespace dialogs

@@ -3,12 +3,10 @@
 // prints nothing, so it is titled "Print Setup" and its confirm button reads "OK". An existing file
 // chosen in it is asked about by the printer as the first print into it starts, not by the dialog.
 //
-// It opens on what the printer holds and an OK that changes nothing changes nothing. Qt's dialog
-// picks the queue, the paper and the Properties' choices afresh as it opens; what it can be made to
-// show is put back on it as it opens, and what it still shows otherwise than in force (its untouched
-// answer, taken from a twin of the dialog that nobody sees) is kept as it was when the dialog gives it
-// back untouched. Cancel puts everything back.
+// It opens on the choices in force and takes back only what the operator could change in it: an OK
+// that changes nothing changes nothing, and asks nothing. Cancel keeps everything.
 #include <QMap>
+#include <QPageSize>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPrinter>
@@ -32,7 +30,7 @@ void MakePrintSetup(QPrintDialog& dialog);
 struct PrintChoices {
     bool pdf = false;
     QString printerName;  // an installed printer's queue
-    QString file;         // the PDF file
+    QString file;         // the PDF file, held also while a queue prints
     QPageLayout layout;   // paper, orientation, margins
     int copies = 1;
     bool collate = false;
@@ -45,46 +43,44 @@ struct PrintChoices {
     // the job options and the printer's advanced options): name and value.
     QMap<QString, QString> queueOptions;
 };
+// What a printer holds; its file only where it prints into one.
 PrintChoices ChoicesOf(QPrinter& printer);
 // The names of the choices on which two holdings differ (a queue option by its name).
 QStringList Differences(const PrintChoices& a, const PrintChoices& b);
 void ApplyChoices(QPrinter& printer, const PrintChoices& choices);
 
-// One opening of Print Setup over a printer; `file` is the PDF file the program's printer holds
-// (dialogs::PrintSetup), shown in the dialog's file field though the printer is a queue.
-inline constexpr const char* kKeepInForceText =
-    "Print Setup gave these choices back other than they were in force, as it gives them back when they are not touched:";
-inline constexpr const char* kKeepInForceQuestion =
-    "Keep them as they were? No takes them as Print Setup gave them back.";
+// Whether a queue offers a paper: a standard paper by its size, any other where the queue takes
+// papers of any size. The PDF file printer takes every paper.
+bool QueueHasPaper(const QString& queue, const QPageSize& paper);
 
+// The words under Print Setup's dialog for the choices in force it cannot show: they stay in force.
+inline constexpr const char* kNotShownText = "In force, not shown here:";
+
+// One opening of Print Setup over the choices in force, on a printer of its own.
 class PrintSetupRound {
 public:
-    PrintSetupRound(QPrinter& printer, const QString& file, QWidget* parent);
+    PrintSetupRound(const PrintChoices& inForce, QWidget* parent);
     ~PrintSetupRound();
     QPrintDialog& Dialog() { return *dialog_; }
-    // After the dialog closed: Cancel puts back all that was in force; OK takes what the operator
-    // changed, and where the dialog gave back a choice as an untouched OK gives it though that is not
-    // what was in force, asks whether to keep what was in force (Yes, the default) or take it.
-    // True for OK.
+    // After the dialog closed: Cancel keeps all that was in force. OK takes what the operator could
+    // change: what the dialog shows as it gives it back; the paper, orientation, margins and the
+    // queue's options of its Properties only when they were opened and OK'd on the printer chosen,
+    // else as in force (the paper of another queue only where that queue has it); a choice the
+    // dialog cannot show stays in force. True for OK.
     bool Finish(bool accepted);
-    // The choices OK kept as they were in force, in the operator's words.
-    const QStringList& Kept() const { return kept_; }
+    // The choices in force after Finish.
+    const PrintChoices& Chosen() const { return chosen_; }
 
 private:
-    QPrinter& printer_;
     PrintChoices inForce_;
-    PrintChoices untouched_;
+    PrintChoices chosen_;
+    std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPrintDialog> dialog_;
-    QStringList kept_;
+    std::function<bool()> propertiesTaken_;  // the Properties of the printer chosen were OK'd
 };
 
-// Print Setup over a printer, the dialog run by `run` (its exec; a test shows and closes it itself):
-// true for OK. `kept` takes the choices kept that the dialog could not show.
-bool RunPrintSetup(QPrinter& printer, const QString& file, QWidget* parent, const std::function<int(QPrintDialog&)>& run,
-                   QStringList* kept);
-
-// What the last Print Setup kept that its dialog could not show (empty after one that showed all).
-QStringList PrintSetupKept();
-void SetPrintSetupKept(const QStringList& kept);
+// Print Setup over the choices in force, the dialog run by `run` (its exec; a test shows and closes it
+// itself): true for OK, `choices` then the choices in force.
+bool RunPrintSetup(PrintChoices& choices, QWidget* parent, const std::function<int(QPrintDialog&)>& run);
 
 }  // namespace dialogs

@@ -98,7 +98,7 @@ bool ScriptedDialogs::ChooseFont(QFont& font) {
     return !t.isEmpty();
 }
 
-bool ScriptedDialogs::PrintSetup(QPrinter&, const QString&) {
+bool ScriptedDialogs::PrintSetup(PrintChoices&) {
     const int answer = answers_.isEmpty() ? vbOK : answers_.dequeue();
     Add({QStringLiteral("print"), QString(), QString(), QString(), 0, answer});
     return answer == vbOK;

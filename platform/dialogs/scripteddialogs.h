@@ -44,7 +44,7 @@ public:
     QString BrowseFolder(const QString& title, const QString& start) override;
     bool ChooseColor(uint32_t& ole) override;
     bool ChooseFont(QFont& font) override;
-    bool PrintSetup(QPrinter& printer, const QString& file) override;
+    bool PrintSetup(PrintChoices& choices) override;
     // Takes the next queued text as typed and OK (an empty one too); none queued: cancelled.
     bool InputText(const QString& prompt, const QString& title, QString& text) override;
     // Recorded as a message box (answered OK at once: nothing waits for it) and kept open until its

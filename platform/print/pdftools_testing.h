@@ -142,14 +142,16 @@ class ChoosePdfInPrintSetup : public dialogs::ScopedScriptedDialogs {
 public:
     explicit ChoosePdfInPrintSetup(QString file) : file_(std::move(file)) {}
     void QueueChoices(std::function<void(QPrinter&)> choose) { choices_.append(std::move(choose)); }
-    bool PrintSetup(QPrinter& printer, const QString& file) override {
-        shown_.append({printer.outputFormat() == QPrinter::PdfFormat, printer.printerName(), printer.outputFileName(),
-                       printer.pageLayout().pageSize(), printer.pageLayout().orientation(), printer.copyCount(),
-                       printer.collateCopies()});
-        if (!ScriptedDialogs::PrintSetup(printer, file)) return false;
+    bool PrintSetup(dialogs::PrintChoices& choices) override {
+        shown_.append({choices.pdf, choices.printerName, choices.pdf ? choices.file : QString(), choices.layout.pageSize(),
+                       choices.layout.orientation(), choices.copies, choices.collate});
+        if (!ScriptedDialogs::PrintSetup(choices)) return false;
+        QPrinter printer(QPrinter::HighResolution);
+        dialogs::ApplyChoices(printer, choices);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file_);
         if (!choices_.isEmpty()) choices_.takeFirst()(printer);
+        choices = dialogs::ChoicesOf(printer);
         return true;
     }
     const QList<SetupShown>& Shown() const { return shown_; }

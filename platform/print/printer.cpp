@@ -212,46 +212,61 @@ void PaintPage(QPainter& painter, const Page& page, const PageFormat& format) {
     painter.restore();
 }
 
-Printer::Printer() { ResetState(); }
-Printer::Printer(const PrinterInfo& device) : device_(device) { ResetState(); }
-
-const PrinterInfo& Printer::Device() const {
-    if (!device_) device_ = DefaultPrinter();
-    return *device_;
+namespace {
+// The choices of a printer that nothing has chosen yet: the device on the paper every job starts on.
+dialogs::PrintChoices FirstChoices(const PrinterInfo& device) {
+    dialogs::PrintChoices c;
+    c.pdf = device.pdf;
+    if (!device.pdf) c.printerName = device.deviceName;
+    c.layout = SetupOn(DefaultPaper()).layout;
+    return c;
 }
+}  // namespace
+
+Printer::Printer() { ResetState(); }
+Printer::Printer(const PrinterInfo& device) : choices_(FirstChoices(device)) { ResetState(); }
 Printer::~Printer() { KillDoc(); }
 
-bool Printer::SetDevice(const PrinterInfo& device) {
+const dialogs::PrintChoices& Printer::Choices() const {
+    if (!choices_) choices_ = FirstChoices(DefaultPrinter());
+    return *choices_;
+}
+
+bool Printer::SetChoices(const dialogs::PrintChoices& choices) {
     if (jobOpen_) return false;
-    device_ = device;
-    if (setupPrinter_) {
-        if (device.pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
-        else if (setupPrinter_->printerName() != device.deviceName) setupPrinter_->setPrinterName(device.deviceName);
-    }
+    if (choices.file != Choices().file) chosenFileTaken_ = false;
+    choices_ = choices;
     return true;
 }
 
-const PageSetup& Printer::Setup() const {
-    if (!setup_) setup_ = SetupOn(DefaultPaper());
-    return *setup_;
+PrinterInfo Printer::Device() const {
+    const dialogs::PrintChoices& c = Choices();
+    if (c.pdf) return PrinterInfo{QString::fromLatin1(kPdfPrinterName), QStringLiteral("FILE:"), true};
+    return PrinterInfo{c.printerName, c.printerName, false};
+}
+
+bool Printer::SetDevice(const PrinterInfo& device) {
+    if (jobOpen_) return false;
+    Choices();
+    choices_->pdf = device.pdf;
+    if (!device.pdf) choices_->printerName = device.deviceName;
+    return true;
+}
+
+PageSetup Printer::Setup() const {
+    const dialogs::PrintChoices& c = Choices();
+    return PageSetup{c.layout, c.copies, c.collate, c.duplex, c.color};
 }
 
 bool Printer::SetSetup(const PageSetup& setup) {
     if (jobOpen_) return false;
-    setup_ = setup;
+    Choices();
+    choices_->layout = setup.layout;
+    choices_->copies = setup.copies;
+    choices_->collate = setup.collate;
+    choices_->duplex = setup.duplex;
+    choices_->color = setup.colorMode;
     return true;
-}
-
-QPrinter& Printer::SetupPrinter() {
-    if (!setupPrinter_) {
-        setupPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (Device().pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
-        else setupPrinter_->setPrinterName(Device().deviceName);
-        setupPrinter_->setPageLayout(Setup().layout);
-        setupPrinter_->setCopyCount(Setup().copies);
-        setupPrinter_->setCollateCopies(Setup().collate);
-    }
-    return *setupPrinter_;
 }
 
 void Printer::NoteNotWhole(const QString& text) {
@@ -259,13 +274,13 @@ void Printer::NoteNotWhole(const QString& text) {
 }
 
 void Printer::ChooseOutputFile(const QString& path) {
-    if (path != chosenFile_) chosenFileTaken_ = false;
-    chosenFile_ = path;
+    if (path != Choices().file) chosenFileTaken_ = false;
+    choices_->file = path;
 }
 
 int Printer::Orientation() const {
     if (orientation_) return *orientation_;
-    return Setup().layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    return Choices().layout.orientation() == QPageLayout::Landscape ? 2 : 1;
 }
 
 void Printer::SetOrientation(int orientation) {
@@ -273,7 +288,7 @@ void Printer::SetOrientation(int orientation) {
 }
 
 PageFormat Printer::Format() const {
-    PageFormat f{Setup().layout};
+    PageFormat f{Choices().layout};
     f.layout.setOrientation(Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (leastWidth_ > 0 && f.PrintableWidth() > 0 && f.PrintableWidth() < leastWidth_) f.scale = f.PrintableWidth() / leastWidth_;
     return f;
@@ -301,16 +316,17 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
-    if (!Device().pdf) return MakeDeviceOutput(SetupPrinter(), Setup());
-    if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
-        const int answer = !chosenFileTaken_ && QFileInfo::exists(chosenFile_)
+    if (!Choices().pdf) return MakeDeviceOutput(Choices());
+    const QString chosenFile = Choices().file;
+    if (outputFile_.isEmpty() && !chosenFile.isEmpty()) {
+        const int answer = !chosenFileTaken_ && QFileInfo::exists(chosenFile)
                                ? dialogs::MsgBox(QStringLiteral("The file\r\n%1\r\nalready exists. Do you want to replace it?")
-                                                     .arg(QDir::toNativeSeparators(chosenFile_)),
+                                                     .arg(QDir::toNativeSeparators(chosenFile)),
                                                  dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2)
                                : dialogs::vbYes;
         if (answer != dialogs::vbYes) return nullptr;
         chosenFileTaken_ = true;
-        return MakePdfOutput(chosenFile_);
+        return MakePdfOutput(chosenFile);
     }
     QString path = outputFile_;
     if (path.isEmpty()) {

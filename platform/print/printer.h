@@ -54,7 +54,7 @@ PrinterInfo DefaultPrinter();
 inline constexpr double kMargin = 360;
 inline constexpr double kTwipsPerPrinterPixel = 1440.0 / 600.0;
 
-// What Print Setup chooses besides the device, and every job starts from.
+// What Print Setup chooses besides the device, and every job starts from (of the printer's choices).
 struct PageSetup {
     QPageLayout layout;  // paper, orientation and margins
     int copies = 1;
@@ -162,8 +162,14 @@ public:
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    // The device; changed only between jobs (false while a job runs).
-    const PrinterInfo& Device() const;
+    // Every choice of Print Setup in force: the device, the PDF file chosen, the set-up and what the
+    // dialog set for a queue (page set, pages per sheet, the job options and the printer's advanced
+    // options). Every job is made from them; changed only between jobs (false while a job runs).
+    const dialogs::PrintChoices& Choices() const;
+    bool SetChoices(const dialogs::PrintChoices& choices);
+
+    // The device of the choices; changed only between jobs (false while a job runs).
+    PrinterInfo Device() const;
     QString DeviceName() const { return Device().deviceName; }
     bool SetDevice(const PrinterInfo& device);
 
@@ -176,17 +182,11 @@ public:
     // them asks before it replaces a file of that name (No cancels the job, and the next one asks
     // again); the others replace what the program printed there without a question.
     void ChooseOutputFile(const QString& path);
-    QString ChosenOutputFile() const { return chosenFile_; }
+    QString ChosenOutputFile() const { return Choices().file; }
 
-    // The set-up every job starts from; changed only between jobs (false while a job runs).
-    const PageSetup& Setup() const;
+    // The set-up every job starts from, of the choices; changed only between jobs (false while a job runs).
+    PageSetup Setup() const;
     bool SetSetup(const PageSetup& setup);
-    // The printer state Print Setup fills in, kept for the whole run: the dialog opens on it and
-    // writes into it, and every job on an installed printer prints on it, so that whatever the dialog
-    // set for the queue (page set, pages per sheet, page ranges, the job options and the advanced
-    // options of the printer) reaches the queue. Copies, collation and the sheet of each page are the
-    // job's while it runs and the set-up's again after it.
-    QPrinter& SetupPrinter();
     // A replacement for the output of the next job (tests, benchmarks); nullptr for the device's own.
     void SetOutputFactory(std::function<std::unique_ptr<Output>()> factory) { factory_ = std::move(factory); }
 
@@ -195,9 +195,9 @@ public:
 
     // The running job's copies, collation and orientation: the set-up's until a job sets its own
     // (a report: its dialog's copies, portrait).
-    int Copies() const { return copies_ ? *copies_ : Setup().copies; }
+    int Copies() const { return copies_ ? *copies_ : Choices().copies; }
     void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
-    bool Collate() const { return collate_ ? *collate_ : Setup().collate; }
+    bool Collate() const { return collate_ ? *collate_ : Choices().collate; }
     void SetCollate(bool collate) { collate_ = collate; }
     // 1 portrait, 2 landscape; a page takes the orientation it has when it ends.
     int Orientation() const;
@@ -276,10 +276,8 @@ private:
     void ResetState();
     std::unique_ptr<Output> MakeOutput();
 
-    mutable std::optional<PrinterInfo> device_;
-    mutable std::optional<PageSetup> setup_;
+    mutable std::optional<dialogs::PrintChoices> choices_;
     QString outputFile_;
-    QString chosenFile_;
     bool chosenFileTaken_ = false;  // a job has been let write the chosen file
     QString jobTitle_;
     std::function<std::unique_ptr<Output>()> factory_;
@@ -292,7 +290,6 @@ private:
     std::optional<bool> collate_;
     std::optional<int> orientation_;
     double leastWidth_ = 0;
-    std::unique_ptr<QPrinter> setupPrinter_;
     QStringList notWhole_;
     QString fontName_;
     double fontSize_ = kDefaultFontSize;

@@ -317,51 +317,22 @@ TEST(Printer, DefaultPaperFollowsTheCLibrarysPaperOfTheInstalledLocales) {
     }
 }
 
-// A job on an installed printer prints on the printer Print Setup filled in, with all it holds: here
-// the kept printer writes into a file, and a page range and reverse order set on it stay through the
-// jobs. The job's copies and the sheets of its pages are the job's; the set-up's come back after it.
-TEST(Printer, AJobOnAnInstalledPrinterPrintsOnThePrinterPrintSetupFilledIn) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("queue.pdf"));
-    Printer printer(PrinterInfo{QStringLiteral("Queue"), QStringLiteral("Queue"), false});
+// A job's copies and orientation are the job's: the choices in force are the same after it. A queue
+// that is not installed is told as not available.
+TEST(Printer, AJobLeavesTheChoicesInForceAndAMissingQueueIsTold) {
+    Printer missing(PrinterInfo{QStringLiteral("Nowhere"), QStringLiteral("Nowhere"), false});
     PageSetup setup = SetupOn(QPageSize(QPageSize::A5));
     setup.copies = 2;
-    ASSERT_TRUE(printer.SetSetup(setup));
-    QPrinter& kept = printer.SetupPrinter();
-    EXPECT_EQ(&kept, &printer.SetupPrinter());
-    kept.setOutputFormat(QPrinter::PdfFormat);
-    kept.setOutputFileName(path);
-    kept.setPageOrder(QPrinter::LastPageFirst);
-    kept.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
-    // What else the dialog set on it goes with the job: here the document's creator, which the file
-    // shows (for a queue, its options).
-    kept.setCreator(QStringLiteral("Filled in by Print Setup"));
-
-    printer.SetCopies(3);
-    printer.SetOrientation(2);
-    PrintScript(printer, {"one", "|", "two"});
-    ASSERT_TRUE(printer.EndDoc()) << printer.LastError().toStdString();
-    EXPECT_EQ(PdfPages(path), 2);
-    EXPECT_TRUE(PdfInfo(path).contains(QStringLiteral("Filled in by Print Setup"))) << PdfInfo(path).toStdString();
-    EXPECT_TRUE(PdfText(path, 2).contains(QStringLiteral("two")));
-    const QList<QSizeF> sizes = PdfPageSizes(path);
-    ASSERT_EQ(sizes.size(), 2);
-    EXPECT_GT(sizes.first().width(), sizes.first().height());  // the job's landscape sheets
-
-    EXPECT_EQ(kept.outputFileName(), path);
-    EXPECT_EQ(kept.pageOrder(), QPrinter::LastPageFirst);
-    EXPECT_EQ(kept.pageRanges().toString(), QStringLiteral("2-3"));
-    EXPECT_EQ(kept.copyCount(), 2);
-    EXPECT_EQ(kept.pageLayout().pageSize().id(), QPageSize::A5);
-    EXPECT_EQ(kept.pageLayout().orientation(), QPageLayout::Portrait);
-
-    // A printer that is not installed, and not turned into a file, is told as not available.
-    Printer missing(PrinterInfo{QStringLiteral("Nowhere"), QStringLiteral("Nowhere"), false});
-    if (missing.SetupPrinter().outputFormat() == QPrinter::PdfFormat) {
-        missing.Print(QStringLiteral("x"));
-        EXPECT_FALSE(missing.EndDoc());
-        EXPECT_TRUE(missing.LastError().contains(QStringLiteral("is not available"))) << missing.LastError().toStdString();
-    }
+    ASSERT_TRUE(missing.SetSetup(setup));
+    const dialogs::PrintChoices before = missing.Choices();
+    missing.SetCopies(3);
+    missing.SetOrientation(2);
+    missing.Print(QStringLiteral("x"));
+    EXPECT_FALSE(missing.EndDoc());
+    EXPECT_TRUE(missing.LastError().contains(QStringLiteral("is not available"))) << missing.LastError().toStdString();
+    EXPECT_EQ(dialogs::Differences(before, missing.Choices()), QStringList());
+    EXPECT_EQ(missing.Copies(), 2);
+    EXPECT_EQ(missing.Orientation(), 1);
 }
 
 // A page laid out wider than the printable area is drawn smaller, whole; a text that passes the

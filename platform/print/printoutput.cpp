@@ -76,13 +76,20 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
 };
 
-// Prints on the printer Print Setup filled in: everything it set for the queue goes with the job. The
-// job's copies, collation, title and sheets are set on it for the job and the set-up's are put back
-// after it.
+// Prints on a queue with the choices in force: everything Print Setup set for the queue goes with the
+// job, a range of pages as the queue's own page range. The job's copies, collation and title are set
+// on it for the job.
 class DeviceOutput : public PaintedOutput {
 public:
-    DeviceOutput(QPrinter& printer, const PageSetup& setup) : printer_(printer), setup_(setup) {}
-    ~DeviceOutput() override { Restore(); }
+    explicit DeviceOutput(const dialogs::PrintChoices& choices) : printer_(QPrinter::HighResolution) {
+        dialogs::PrintChoices job = choices;
+        if (job.range == QPrinter::PageRange && !job.pages.isEmpty()) {
+            job.queueOptions.insert(QStringLiteral("page-ranges"), job.pages.toString());
+            job.range = QPrinter::AllPages;
+            job.pages = QPageRanges();
+        }
+        dialogs::ApplyChoices(printer_, job);
+    }
     bool MakesCopies(int copies, bool collate) override {
         copies_ = copies;
         collate_ = collate;
@@ -90,24 +97,17 @@ public:
     }
     bool Begin(const QString& title, QString* error) override {
         // A printer that is not installed is no printer, and is not printed into a file either.
-        const bool file = printer_.outputFormat() == QPrinter::PdfFormat;
-        if (!printer_.isValid() || (file && printer_.outputFileName().isEmpty())) {
+        if (!printer_.isValid() || printer_.outputFormat() == QPrinter::PdfFormat) {
             if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(printer_.printerName());
             return false;
         }
-        printer_.setPageLayout(setup_.layout);
         printer_.setDocName(title);
         printer_.setCopyCount(copies_);  // the queue makes the copies
         printer_.setCollateCopies(collate_);
-        printer_.setDuplex(setup_.duplex);
-        if (!file) printer_.setColorMode(setup_.colorMode);
-        begun_ = true;
         return true;
     }
     bool End(QString* error) override {
-        const bool ended = EndPainting();
-        Restore();
-        if (!ended) {
+        if (!EndPainting()) {
             if (error) *error = QStringLiteral("The printer could not finish the document.");
             return false;
         }
@@ -116,32 +116,20 @@ public:
     void Abort() override {
         if (painter_.isActive()) printer_.abort();
         if (painter_.isActive()) painter_.end();
-        Restore();
     }
 
 protected:
     QPagedPaintDevice* Device() override { return &printer_; }
 
 private:
-    void Restore() {
-        if (!begun_ || painter_.isActive()) return;
-        begun_ = false;
-        printer_.setPageLayout(setup_.layout);
-        printer_.setCopyCount(setup_.copies);
-        printer_.setCollateCopies(setup_.collate);
-    }
-    QPrinter& printer_;
-    PageSetup setup_;
+    QPrinter printer_;
     int copies_ = 1;
     bool collate_ = false;
-    bool begun_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path) { return std::make_unique<PdfOutput>(path); }
-std::unique_ptr<Output> MakeDeviceOutput(QPrinter& printer, const PageSetup& setup) {
-    return std::make_unique<DeviceOutput>(printer, setup);
-}
+std::unique_ptr<Output> MakeDeviceOutput(const dialogs::PrintChoices& choices) { return std::make_unique<DeviceOutput>(choices); }
 
 }  // namespace print

@@ -6,8 +6,8 @@
 namespace print {
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path);
-// Prints on the printer Print Setup filled in (Printer::SetupPrinter), each page once: the copies,
-// collation, duplex, colour mode and every option the dialog set go to the printer's queue.
-std::unique_ptr<Output> MakeDeviceOutput(QPrinter& printer, const PageSetup& setup);
+// Prints on the queue of the choices, each page once: the copies, collation, duplex, colour mode, a
+// range of pages and every option Print Setup set go to the queue.
+std::unique_ptr<Output> MakeDeviceOutput(const dialogs::PrintChoices& choices);
 
 }  // namespace print
