@@ -224,7 +224,7 @@ TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
 }
 
 // A page set in force is shown when Print Setup reopens; Cancel and an untouched OK keep it, and the
-// queue prints only those pages. Pages per sheet, which the dialog cannot show, are kept and told.
+// queue prints only those pages. Pages per sheet in force are kept by an untouched OK, unasked.
 TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
     START_QUEUE(queue);
     PlatformPrintSetup setup;
