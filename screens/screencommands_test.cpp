@@ -394,10 +394,10 @@ TEST_F(ScreenCommandsTest, ValuesOfTheScreenInUseThatDoNotFitAreToldOnceAtStartU
 
 // A stored item whose alarm band has an action but no width (its edges meet) never acts: the start-up
 // says so once, naming the first such item, and keeps the items as they were stored; bands without an
-// action between meeting edges, and counters, are no cause.
+// action between meeting edges, counters and a light on an input (off or on) are no cause.
 TEST_F(ScreenCommandsTest, AStoredBandThatNeverActsIsToldAndTheItemKept) {
     records::ControlArray a;
-    a.Resize(4);
+    a.Resize(5);
     a(1) = Item(ControlKind::LCD, 1, 10);
     a(1).Description = QStringLiteral("Speed");
     a(1).Signal = 10;
@@ -415,6 +415,11 @@ TEST_F(ScreenCommandsTest, AStoredBandThatNeverActsIsToldAndTheItemKept) {
     a(4) = a(1);  // a counter's limits are the program's
     a(4).ChildIndex = 3;
     a(4).Signal = 9;
+    a(5) = Item(ControlKind::PilotLight, 1, 40);  // on input 2: off or on, no band between
+    a(5).Signal = 1;
+    a(5).LowValue = 0;
+    a(5).LowAlarm = a(5).HighAlarm = a(5).HighValue = 1;
+    a(5).AlarmAction1 = records::AlarmStop;
     const QString path = dir.filePath(QStringLiteral("Morvanel Controls Settings.dat"));
     ASSERT_TRUE(WriteControlsINI(path, a, a.Count()));
     StartUp();
@@ -424,13 +429,13 @@ TEST_F(ScreenCommandsTest, AStoredBandThatNeverActsIsToldAndTheItemKept) {
                   "\r\nhave an alarm band that holds no value (the first: item 1 \"Speed\": The band from Low Alarm 2500 to "
                   "High Alarm 2500 holds no value: its action STOP could never be taken.)\r\nThey are kept as they are; set "
                   "their limits in Properties.");
-    EXPECT_EQ(state.NumberControls, 4);
+    EXPECT_EQ(state.NumberControls, 5);
     EXPECT_EQ(state.ActiveControls(1).LowAlarmAction, records::AlarmStop);
     EXPECT_EQ(state.ActiveControls(3).LowAlarm, 7000);
     records::ControlArray read;
     int n = 0;
     ReadControlsINI(path, read, n);
-    ASSERT_EQ(n, 4);
+    ASSERT_EQ(n, 5);
     EXPECT_EQ(read(1).LowAlarm, 2500);
     EXPECT_EQ(read(1).HighAlarm, 2500);
     EXPECT_EQ(read(1).LowAlarmAction, records::AlarmStop);
