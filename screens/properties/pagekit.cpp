@@ -139,7 +139,7 @@ std::optional<int16_t> WholeInteger(const QString& text) {
 
 std::optional<float> WholeSingle(const QString& text) {
     const auto v = WholeNumber(text);
-    if (!v || !std::isfinite(*v) || std::abs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+    if (!v || std::abs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
     return static_cast<float>(*v);
 }
 
