@@ -86,6 +86,7 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     GTList->SetLockPass([this](const QString& caption) {
         return caption == QLatin1String("Exit") && ports_.runs && ports_.runs->Phase() == ports::RunPhase::RunningOn;
     });
+    BuildTestKeys();
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // The gate at the input: while something is in hand, the stop gestures and the ways out act,
@@ -583,6 +584,8 @@ bool frmMorvanel::TestControl(const QWidget* target) const {
     };
     const QString bar = GTList->CaptionOf(target);
     if (bar == QLatin1String("Stop") || bar == QLatin1String("Pause")) return true;
+    // The bar's own keys (F10, Pause's key): during a test they reach only what acts then.
+    if (target == GTList) return true;
     return inside(picCycle) || inside(picValveTrainBox) || inside(ports_.runs->CycleToolbox()) ||
            inside(ports_.runs->ValveTrainToolbox()) || inside(ports_.runs->PauseTest());
 }

@@ -247,6 +247,9 @@ public:
     // until the drive confirms.
     // Stop, Esc, a tool box's Stop: the test in hand stops.
     void ArmStop();
+    // The keys of a running test: Pause's own key, and the window key between a test page and its
+    // tool box.
+    void BuildTestKeys();
     // The window's double-click: a stop whether or not a test is in hand.
     void StopFromGesture();
 

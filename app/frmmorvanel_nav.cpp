@@ -14,7 +14,9 @@
 #include "controls/velocor/drivecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
+#include "widgets/windowkeys.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -66,6 +68,14 @@ void frmMorvanel::LoadGroupList(bool runningTest) {
         GTList->AddItem(QString::fromLatin1(it.caption), it.picture, it.number);
     }
     common::DoEvents();
+}
+
+void frmMorvanel::BuildTestKeys() {
+    // Pause has a key of its own, as a test's stop has Esc.
+    GTList->SetItemKey(QStringLiteral("Pause"), QKeySequence(Qt::Key_Pause));
+    // The window key on a test page puts the keys on the page's tool box, and there brings them back.
+    widgets::OnWindowKey(picCycle, [this] { return ports_.runs->CycleToolbox(); });
+    widgets::OnWindowKey(picValveTrainBox, [this] { return ports_.runs->ValveTrainToolbox(); });
 }
 
 void frmMorvanel::ArmStop() {

@@ -15,6 +15,7 @@
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/toolwindow.h"
+#include "platform/display/gtgrouplist.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,6 +29,8 @@
 #include <QToolTip>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -270,6 +273,93 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
 TEST(ToolWindowsX, FocusAfterAClickOnTheDisabledEntryShows) {
     if (InChild()) GTEST_SKIP() << "the child runs the test above";
     RunChild("ToolWindowsX.ChildFocusAfterAClickOnTheDisabledEntryShows");
+}
+
+// Run only in the child, on the X server. A manual test by the program's own keys: F10 puts them on
+// the bar, whose End and Home reach Stop and Pause; F6 hands them to the cycle tool box and, there,
+// back; the Pause key holds the test and lets it go; F10, End and Enter stop it.
+TEST(ToolWindowsX, ChildTheBarAndTheToolBoxByKeysDuringATest) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 2;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.DelayBeforeRead = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = 1000;
+    c.steps.RPM[2] = 2000;
+    rig.Click(QStringLiteral("Cycle"));
+    frmMorvanel& w = rig.Window();
+    display::GTGroupList* bar = w.Ui().GTList;
+    testruns::frmCycleToolbox* tb = rig.Runs().CycleToolboxWindow();
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&w) && Exposed(tb); }, 10000));
+    const auto onBar = [&] { return bar->CaptionOf(QApplication::focusWidget()); };
+    const auto keysIn = [](QWidget* window) {
+        return QApplication::activeWindow() == window && QApplication::focusWidget() &&
+               QApplication::focusWidget()->window() == window;
+    };
+    const auto held = [&] { return w.windowTitle().contains(QLatin1String("Paused")); };
+
+    // Each step: its keys once the step before was met, then what must follow within 10 s.
+    struct Step {
+        const char* what;
+        std::function<void()> keys;
+        std::function<bool()> met;
+    };
+    const std::vector<Step> steps = {
+        {"the motor turns, the keys on the main window", [&] { w.activateWindow(); },
+         [&] { return TestRunning() && rig.Rig().MotorRPM() > 300 && QApplication::activeWindow() == &w; }},
+        {"F10 puts the keys on the bar's Pause or Stop", [] { xinput::PressKey("F10"); },
+         [&] { return onBar() == QLatin1String("Pause") || onBar() == QLatin1String("Stop"); }},
+        {"End reaches Stop", [] { xinput::PressKey("End"); }, [&] { return onBar() == QLatin1String("Stop"); }},
+        {"Home reaches Pause", [] { xinput::PressKey("Home"); }, [&] { return onBar() == QLatin1String("Pause"); }},
+        {"F6 hands the keys to the tool box", [] { xinput::PressKey("F6"); }, [&] { return keysIn(tb); }},
+        {"F6 there gives them back", [] { xinput::PressKey("F6"); }, [&] { return keysIn(&w); }},
+        {"the Pause key holds the test", [] { xinput::PressKey("Pause"); }, [&] { return held() && TestRunning(); }},
+        {"the Pause key again lets it go", [] { xinput::PressKey("Pause"); }, [&] { return !held() && TestRunning(); }},
+        {"F10 puts the keys on the bar", [] { xinput::PressKey("F10"); }, [&] { return !onBar().isEmpty(); }},
+        {"End reaches Stop", [] { xinput::PressKey("End"); }, [&] { return onBar() == QLatin1String("Stop"); }},
+        {"Enter stops the test", [] { xinput::PressKey("Return"); }, [] { return !TestRunning() || StopRequested(); }},
+    };
+    size_t at = 0;
+    int failedAt = -1;
+    bool keysGiven = false;
+    QElapsedTimer since;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        if (at >= steps.size() || failedAt >= 0) return;
+        if (!keysGiven) {
+            steps[at].keys();
+            keysGiven = true;
+            since.start();
+        } else if (steps[at].met()) {
+            ++at;
+            keysGiven = false;
+        } else if (since.elapsed() > 10000) {
+            failedAt = static_cast<int>(at);
+        }
+    });
+    operatorSteps.start(20);
+    rig.Click(QStringLiteral("Start"));
+    rig.WaitFor([&] { return at >= steps.size() || failedAt >= 0; }, 120000);
+    operatorSteps.stop();
+    EXPECT_EQ(failedAt, -1) << "failed at: " << (failedAt >= 0 ? steps[static_cast<size_t>(failedAt)].what : "")
+                            << ", the keys on " << onBar().toStdString();
+    EXPECT_EQ(at, steps.size());
+    if (TestRunning()) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, TheBarAndTheToolBoxByKeysDuringATest) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildTheBarAndTheToolBoxByKeysDuringATest");
 }
 
 // Run only in the child, on the X server. The drive list after all 176 rows, then a group's 33 chosen

@@ -1,4 +1,5 @@
 #include "screens/designer.h"
+#include "widgets/windowkeys.h"
 
 #include "screens/stripchartitem.h"
 
@@ -410,22 +411,14 @@ void Designer::AddFromToolBox(const QString& kind) {
     box->setDraggable(true);
     selected_ = box;
     ReadOut(box);
-    HandKeysTo(box);
-}
-
-void Designer::HandKeysTo(QWidget* to) {
-    to->setFocus(Qt::OtherFocusReason);
-    // The design page's window is asked for a moment after the tool box's key: asked at once, a
-    // window manager (openbox) can leave the window system's focus where it was while the toolkit
-    // takes the tool box for the active window, and the keys then never reach the design page.
-    QTimer::singleShot(kHandOverMs, to, [to] { to->activateWindow(); });
+    widgets::HandKeysTo(box);
 }
 
 void Designer::FocusDesign() {
     if (!DesignShown()) return;
     ContainerDragSize* box = SelectedContainer();
     QWidget* to = box && box->Draggable() ? box : items_.DesignSurface();
-    if (to) HandKeysTo(to);
+    if (to) widgets::HandKeysTo(to);
 }
 
 void Designer::MoveOrSizeByKey(int keyCode, int shift) {

@@ -103,9 +103,6 @@ private:
     void SwitchDoubleClick(ContainerDragSize* box);
     const records::ControlInfo* LiveRecord(ContainerDragSize* box) const;
     void BuildMenus();
-    // The keys to a widget of the design page, its window activated a moment later (kHandOverMs).
-    void HandKeysTo(QWidget* to);
-    static constexpr int kHandOverMs = 100;
     // The arrow keys on the marked item: a move, with Shift a new size.
     void MoveOrSizeByKey(int keyCode, int shift);
     // Cut and Copy: the item's kind and index, and the item itself as it is now.

@@ -120,6 +120,45 @@ int LiveDisplay::BandOf(const ControlInfo& r, float v) {
     return -1;
 }
 
+std::optional<DeadAlarmBand> DeadActionBand(const ControlInfo& r) {
+    const int s = r.Signal;
+    const auto dead = [](const char* lowEdge, int32_t low, const char* highEdge, int32_t high, int action) {
+        std::optional<DeadAlarmBand> band;
+        if (action != records::AlarmNone && low >= high)
+            band = DeadAlarmBand{QLatin1String(lowEdge), QLatin1String(highEdge), low, high, action};
+        return band;
+    };
+    switch (records::KindOf(r)) {
+    case ControlKind::Car:
+        if (s == 8 || s == 9) return std::nullopt;
+        // A gauge of any style but 0 takes the high alarm's action between the alarms.
+        return dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm,
+                    r.GaugeType == 0 ? r.LowAlarmAction : r.HighAlarmAction);
+    case ControlKind::LCD: case ControlKind::LED: case ControlKind::Text:
+    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
+        if (s == 8 || s == 9 || s == 16) return std::nullopt;
+        return dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm, r.LowAlarmAction);
+    case ControlKind::PilotLight: case ControlKind::PilotLightSql: case ControlKind::PilotLight3D:
+        // An input or output is off or on: it has no band between.
+        if (s < 6 || s > 14) return std::nullopt;
+        if (auto band = dead("Low Value", r.LowValue, "Low Alarm", r.LowAlarm, r.AlarmAction0)) return band;
+        return dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm, r.AlarmAction1);
+    default:
+        return std::nullopt;
+    }
+}
+
+QString DeadBandText(const DeadAlarmBand& band) {
+    const QStringList actions = records::AlarmActionTexts();
+    const QString action = band.action >= 0 && band.action < actions.size() ? actions[band.action] : QString::number(band.action);
+    return QStringLiteral("The band from %1 %2 to %3 %4 holds no value: its action %5 could never be taken.")
+        .arg(band.lowEdge)
+        .arg(band.low)
+        .arg(band.highEdge)
+        .arg(band.high)
+        .arg(action);
+}
+
 int64_t LiveDisplay::ReadingTick(int s) {
     if (s == 10) {
         const drive::MotorReading m = host_.Motor();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace screens {
@@ -67,6 +68,18 @@ public:
     // Switches output n (1 to 3): off when True.
     virtual void SetDigitalOutput(int n, bool off) = 0;
 };
+
+// An alarm band that carries an action yet no value can fall in: its two edges meet (or cross) as the
+// pass below sorts values into bands, so its action is never taken. Counters' limits are the program's.
+struct DeadAlarmBand {
+    QString lowEdge, highEdge;  // "Low Alarm", "High Alarm"
+    int32_t low = 0, high = 0;
+    int action = 0;
+};
+// The first such band of the item, or nothing.
+std::optional<DeadAlarmBand> DeadActionBand(const records::ControlInfo& r);
+// "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."
+QString DeadBandText(const DeadAlarmBand& band);
 
 class LiveDisplay : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "screens/screencommands.h"
+#include "screens/livedisplay.h"
 
 #include "common/operation.h"
 
@@ -57,7 +58,22 @@ void ScreenCommands::TakeScreenRead(const QString& path, ScreenReadResult result
     if (result.replaced) HoldUnshownRecords();
     for (records::ControlInfo& r : result.beyond) state_.HeldControls.push_back(std::move(r));
     const int held = static_cast<int>(state_.HeldControls.size());
-    if ((held == 0 && result.badValues == 0) || !tell) return;
+    // Items kept as stored whose alarm action no value can take: told, left for the operator to mend.
+    int dead = 0;
+    QString firstDead;
+    for (int k = 1; k <= std::min(state_.NumberControls, state_.ActiveControls.Count()); ++k) {
+        const records::ControlInfo& r = state_.ActiveControls(k);
+        const auto band = DeadActionBand(r);
+        if (!band) continue;
+        if (dead++ == 0)
+            firstDead = QStringLiteral("item %1 \"%2\": %3").arg(k).arg(r.Description.Trimmed().trimmed(), DeadBandText(*band));
+    }
+    if (dead > 0 && log_)
+        log_(QStringLiteral("Screen file %1: %2 item(s) with an alarm action that is never taken (first: %3)")
+                 .arg(path)
+                 .arg(dead)
+                 .arg(firstDead));
+    if ((held == 0 && result.badValues == 0 && dead == 0) || !tell) return;
     if (beforeMessage_) beforeMessage_();
     QStringList parts;
     if (result.badValues > 0)
@@ -73,6 +89,12 @@ void ScreenCommands::TakeScreenRead(const QString& path, ScreenReadResult result
                      .arg(QDir::toNativeSeparators(path))
                      .arg(kMaxControls)
                      .arg(kMaxElements);
+    if (dead > 0)
+        parts << QStringLiteral("%1 item(s) of the screen file\r\n%2\r\nhave an alarm band that holds no value (the first: "
+                                "%3)\r\nThey are kept as they are; set their limits in Properties.")
+                     .arg(dead)
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(firstDead);
     dialogs::MsgBox(parts.join(QStringLiteral("\r\n\r\n")), dialogs::vbExclamation, dialogs::AppTitle());
 }
 

@@ -391,3 +391,52 @@ TEST_F(ScreenCommandsTest, ValuesOfTheScreenInUseThatDoNotFitAreToldOnceAtStartU
                   "HighValue=99999999999).");
     EXPECT_EQ(state.NumberControls, 2);
 }
+
+// A stored item whose alarm band has an action but no width (its edges meet) never acts: the start-up
+// says so once, naming the first such item, and keeps the items as they were stored; bands without an
+// action between meeting edges, counters and a light on an input (off or on) are no cause.
+TEST_F(ScreenCommandsTest, AStoredBandThatNeverActsIsToldAndTheItemKept) {
+    records::ControlArray a;
+    a.Resize(5);
+    a(1) = Item(ControlKind::LCD, 1, 10);
+    a(1).Description = QStringLiteral("Speed");
+    a(1).Signal = 10;
+    a(1).LowValue = 0;
+    a(1).LowAlarm = a(1).HighAlarm = 2500;
+    a(1).HighValue = 10000;
+    a(1).LowAlarmAction = records::AlarmStop;
+    a(2) = a(1);  // no action between the alarms
+    a(2).ChildIndex = 2;
+    a(2).LowAlarmAction = records::AlarmNone;
+    a(2).HighAlarmAction = records::AlarmStop;
+    a(3) = Item(ControlKind::Prog1, 1, 30);
+    a(3).LowValue = a(3).LowAlarm = a(3).HighAlarm = a(3).HighValue = 7000;
+    a(3).LowAlarmAction = records::AlarmOutput2;
+    a(4) = a(1);  // a counter's limits are the program's
+    a(4).ChildIndex = 3;
+    a(4).Signal = 9;
+    a(5) = Item(ControlKind::PilotLight, 1, 40);  // on input 2: off or on, no band between
+    a(5).Signal = 1;
+    a(5).LowValue = 0;
+    a(5).LowAlarm = a(5).HighAlarm = a(5).HighValue = 1;
+    a(5).AlarmAction1 = records::AlarmStop;
+    const QString path = dir.filePath(QStringLiteral("Morvanel Controls Settings.dat"));
+    ASSERT_TRUE(WriteControlsINI(path, a, a.Count()));
+    StartUp();
+    ASSERT_EQ(script.MessageTexts().size(), 1);
+    EXPECT_EQ(script.MessageTexts()[0],
+              "2 item(s) of the screen file\r\n" + QDir::toNativeSeparators(path) +
+                  "\r\nhave an alarm band that holds no value (the first: item 1 \"Speed\": The band from Low Alarm 2500 to "
+                  "High Alarm 2500 holds no value: its action STOP could never be taken.)\r\nThey are kept as they are; set "
+                  "their limits in Properties.");
+    EXPECT_EQ(state.NumberControls, 5);
+    EXPECT_EQ(state.ActiveControls(1).LowAlarmAction, records::AlarmStop);
+    EXPECT_EQ(state.ActiveControls(3).LowAlarm, 7000);
+    records::ControlArray read;
+    int n = 0;
+    ReadControlsINI(path, read, n);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(read(1).LowAlarm, 2500);
+    EXPECT_EQ(read(1).HighAlarm, 2500);
+    EXPECT_EQ(read(1).LowAlarmAction, records::AlarmStop);
+}

@@ -197,12 +197,11 @@ void TestRunSubsystem::AbortPausedTest() {
     // Ended, no longer paused: the caption says so over the save question.
     SetPhase(ports::RunPhase::Ended);
     ShowNotPaused();
+    ResumeLivePass();
     SaveCycleTest();
     ReleaseStopRequest();
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
     screens_.ResetCycleScreenValues();
-    st_.CollectingCycleData = false;
-    if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     shell_.SetEditLock(false);
     shell_.SetTestLock(false);
     RunAtRest();

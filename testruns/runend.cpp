@@ -109,21 +109,27 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
     if (WindowGoes()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
-    const bool paused = PauseWithStop();
-    if (!paused) {
-        ShowNotPaused();
-        SaveCycleTest();
-    }
-    ReleaseStopRequest();
-    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
-    if (paused) {
+    if (PauseWithStop()) {
+        ReleaseStopRequest();
+        if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
         if (pause_) pause_->EnableButtons();
         return;
     }
+    ShowNotPaused();
+    ResumeLivePass();
+    SaveCycleTest();
+    // A motor found turning under the question was stopped by a stop of its own, which took the line.
+    ReleaseStopRequest();
+    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
     screens_.ResetCycleScreenValues();
+    shell_.SetTestLock(false);
+}
+
+void TestRunSubsystem::ResumeLivePass() {
+    // Before the save question: while it waits, the screen and the alarm outputs follow the motor at rest.
+    ReleaseStopRequest();
     st_.CollectingCycleData = false;
     if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
-    shell_.SetTestLock(false);
 }
 
 void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {

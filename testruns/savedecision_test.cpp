@@ -553,3 +553,61 @@ TEST(SaveDecision, TheSaveQuestionIsAskedWithTheTestInHand) {
         EXPECT_TRUE(QFile::exists(f.FilePath()));
     }
 }
+
+// The screen's live pass runs again before the save question, not after it: while the question waits,
+// its passes read the motor at rest and the alarm outputs a band held during the test follow it. So
+// for a test whose steps ran out and for a paused test aborted.
+TEST(SaveDecision, TheLivePassRunsWhileTheSaveQuestionWaits) {
+    struct CountingScreens : FakeScreens {
+        void UpdateCycleScreen() override { ++passes; }
+        int passes = 0;
+    };
+    enum class End { StepsRunOut, PausedTestAborted };
+    for (const End end : {End::StepsRunOut, End::PausedTestAborted}) {
+        SCOPED_TRACE(end == End::StepsRunOut ? "its steps ran out" : "paused, then aborted");
+        SaveDecisionFixture f;
+        CountingScreens screens;
+        screens.stripChart = true;
+        screens.controls.Resize(1);
+        f.runs = std::make_unique<TestRunSubsystem>(f.shell, f.drive, RunPorts{&f.driveOperation, &screens, &f.checks, &f.database},
+                                                    f.hooks);
+        f.shell.runs = f.runs.get();
+        f.shell.SetTimerHandler(core::ShellTimer::CycleAnalog, [&f] { f.runs->CycleAnalogPass(); });
+        AnalogDriversReady = true;
+        auto& runs = *f.runs;
+        bool passRan = false, lineHeld = true;
+        f.checks.saveTest = [&](bool) {
+            ++f.offered;
+            lineHeld = f.drive.StopDriveRequest();
+            const int before = screens.passes;
+            passRan = f.shell.Tick(core::ShellTimer::CycleAnalog) && screens.passes > before;
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        if (end == End::StepsRunOut) {
+            SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000}, 1, 0.5f);
+            PressStart(f.shell);
+            runs.CycleAutoTest();
+            f.RunSteps();
+            f.RunStopSequence();
+        } else {
+            SetCycleSteps(runs.Cycle(), records::RealTime, {1000}, 1, 0.5f);
+            runs.Cycle().info.NumberStepsComplete = 1;
+            EnableExtraPauseCycleTest = true;
+            f.shell.testLock = true;
+            runs.PauseDrive();
+            f.RunStopSequence();
+            ASSERT_NE(runs.PauseWindow(), nullptr);
+            f.dialogs.QueueAnswer(dialogs::vbYes);
+            runs.PauseWindow()->btnAbort->click();
+            ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+            QCoreApplication::processEvents();
+        }
+        AnalogDriversReady = false;
+        ASSERT_EQ(f.offered, 1);
+        EXPECT_FALSE(lineHeld) << "the stop's hold on the line ends before the question";
+        EXPECT_TRUE(passRan) << "a pass of the screen runs under the question";
+        EXPECT_TRUE(TestStopped());
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::CycleAnalog));
+    }
+}

@@ -319,6 +319,8 @@ private:
     // A test's end lets the line go: the stop's request ends, unless a stop asked meanwhile still has
     // the motor to stop (one found turning under the save question).
     void ReleaseStopRequest();
+    // The end of a cycle test lets the screen's live pass run again, its stop request released.
+    void ResumeLivePass();
     // Continue while a motor found turning during the pause is being stopped: told why, and the pause
     // window back for Continue once it is at rest.
     void RefuseContinue();

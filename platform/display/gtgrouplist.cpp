@@ -65,6 +65,20 @@ GTGroupList::GTGroupList(QWidget* parent) : QWidget(parent) {
     connect(reach, &QShortcut::activated, this, [this] { FocusItems(); });
 }
 
+void GTGroupList::SetItemKey(const QString& caption, const QKeySequence& key) {
+    QShortcut*& shortcut = itemKeys_[caption];
+    if (!shortcut) {
+        shortcut = new QShortcut(this);
+        shortcut->setContext(Qt::WindowShortcut);
+        // As a click: an item shown disabled takes none.
+        connect(shortcut, &QShortcut::activated, this, [this, caption] {
+            for (QToolButton* b : Buttons())
+                if (CaptionOf(b) == caption && b->isEnabled()) b->click();
+        });
+    }
+    shortcut->setKey(key);
+}
+
 bool GTGroupList::AddPicture(const QString& path) {
     QImageReader reader(path);
     const QImage img = reader.read();

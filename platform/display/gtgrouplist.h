@@ -6,12 +6,15 @@
 // window: the focus lands on the item it was last on (or the first that acts) and shows there. The
 // arrow keys, Home and End move among the items that act; Enter and Space act on the focused one. A
 // click leaves the focus where it was.
+#include <QHash>
 #include <QIcon>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QShortcut;
 class QToolButton;
 class QLabel;
 class QVBoxLayout;
@@ -79,6 +82,9 @@ public:
 
     // The key that reaches the bar from anywhere in its window.
     static constexpr Qt::Key kReachKey = Qt::Key_F10;
+    // A key that acts, from anywhere in the bar's window, as a click on the item would (one key an
+    // item; a second call replaces the first).
+    void SetItemKey(const QString& caption, const QKeySequence& key);
     // Puts the focus on the bar's current item (the one last focused, else the first that acts); false
     // when no item acts.
     bool FocusItems();
@@ -123,6 +129,7 @@ private:
     ItemGate gate_;
     LockPass lockPass_;
     QString current_;  // the caption of the item the keys come back to
+    QHash<QString, QShortcut*> itemKeys_;
 };
 
 }  // namespace display

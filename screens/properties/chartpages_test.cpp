@@ -258,3 +258,65 @@ TEST(StripChartPage, PictureChoiceAndAnInvalidWidth) {
     EXPECT_EQ(f.script.MessageTexts(), QStringList{widgets::LineWidthRefusal()});
     EXPECT_TRUE(f.Record(i) == before);
 }
+
+// The data set's Low and High Value take numbers only: letters (alone, after digits, or a word VB reads
+// as a number) store nothing and are refused at Apply naming the field, and leaving the data set with
+// one tells so; the preview's scale follows each number as it is typed.
+TEST(StripChartPage, LowAndHighTakeNumbersOnlyAndTheScaleFollowsThem) {
+    {
+        DialogFixture f;
+        const int i = f.Add(QStringLiteral("StripChart"));
+        auto d = f.Open(QStringLiteral("StripChart"), i);
+        auto* p = d->PageAs<StripChartPage>();
+        p->txtSCspcLow->setText(QStringLiteral("2000"));
+        p->txtSCspcHigh->setText(QStringLiteral("6000"));
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(p->picStripChart->Tic(k)->text(), StripChartFrame::ScaleTexts(2000, 6000)[static_cast<size_t>(k)]) << k;
+        p->txtSCspcHigh->setText(QStringLiteral("1e4"));
+        EXPECT_EQ(p->picStripChart->Tic(5)->text(), QStringLiteral("10000"));
+        EXPECT_TRUE(f.script.MessageTexts().isEmpty());
+    }
+    const struct {
+        const char* field;
+        QLineEdit* StripChartPage::*box;
+    } boxes[] = {{"Low Value:", &StripChartPage::txtSCspcLow}, {"High Value:", &StripChartPage::txtSCspcHigh}};
+    for (const auto& b : boxes) {
+        for (const char* typed : {"abc", "12x", "True", "&H10", " "}) {
+            SCOPED_TRACE(std::string(b.field) + " \"" + typed + "\"");
+            DialogFixture f;
+            const int i = f.Add(QStringLiteral("StripChart"));
+            auto d = f.Open(QStringLiteral("StripChart"), i);
+            auto* p = d->PageAs<StripChartPage>();
+            p->cmbNumSignals->setCurrentIndex(1);  // two data sets
+            p->lstSCspcSigNum->setCurrentRow(0);
+            p->txtSCspcLow->setText(QStringLiteral("100"));
+            p->txtSCspcHigh->setText(QStringLiteral("200"));
+            const records::ControlInfo before = f.Record(i);
+            const auto scale = [&] {
+                QStringList out;
+                for (int k = 0; k < 6; ++k) out << p->picStripChart->Tic(k)->text();
+                return out;
+            };
+            const QStringList shown = scale();
+            (p->*b.box)->setText(QLatin1String(typed));
+            EXPECT_EQ(p->SCspc.DataSetLow(1), 100.0f);
+            EXPECT_EQ(p->SCspc.DataSetHigh(1), 200.0f);
+            EXPECT_EQ(scale(), shown);
+            f.script.Clear();
+            EXPECT_FALSE(d->ApplyChanges());
+            EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QLatin1String(b.field), QLatin1String(typed))});
+            EXPECT_TRUE(f.Record(i) == before);
+            // Leaving the data set: told once, the value kept.
+            f.script.Clear();
+            p->lstSCspcSigNum->setCurrentRow(1);
+            EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QLatin1String(b.field), QLatin1String(typed))});
+            p->lstSCspcSigNum->setCurrentRow(0);
+            EXPECT_EQ(p->txtSCspcLow->text(), QStringLiteral("100"));
+            EXPECT_EQ(p->txtSCspcHigh->text(), QStringLiteral("200"));
+            f.script.Clear();
+            EXPECT_TRUE(d->ApplyChanges());
+            EXPECT_EQ(f.Record(i).DataSetLow(1), 100.0f);
+            EXPECT_EQ(f.Record(i).DataSetHigh(1), 200.0f);
+        }
+    }
+}

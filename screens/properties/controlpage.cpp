@@ -318,8 +318,10 @@ QString ControlPage::Validate() const {
         if (!WholeLong(box->text())) return InvalidValueMessage(QLatin1String(name), box->text());
         if (!channel) return QString();  // an input or output keeps only its low value
     }
-    return UnreachableBandMessage(*WholeLong(txtControlLowValue->text()), *WholeLong(txtControlLowAlarm->text()),
-                                  *WholeLong(txtControlHighAlarm->text()), *WholeLong(txtControlHighValue->text()));
+    ControlInfo r;
+    r.ChildType = frame_.Kind();
+    Store(r);
+    return UnreachableBandMessage(r);
 }
 
 void ControlPage::KeepPicture(records::FixedField& field, const QString& name) const {

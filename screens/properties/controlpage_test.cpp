@@ -205,8 +205,56 @@ TEST(ControlPage, AnInvalidLimitBlocksApply) {
     p->txtControlHighAlarm->setText(QStringLiteral("50"));
     p->txtControlHighValue->setText(QStringLiteral("100"));
     EXPECT_FALSE(d->ApplyChanges());
-    EXPECT_EQ(f.script.MessageTexts(), QStringList{UnreachableBandMessage(0, 60, 50, 100)});
+    ASSERT_EQ(f.script.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.script.MessageTexts()[0].startsWith(QStringLiteral("Low Alarm 60 is above High Alarm 50.\r\n")));
     EXPECT_TRUE(f.Record(i) == before);
     p->cmbControlSignal->setCurrentIndex(1);
     EXPECT_TRUE(d->ApplyChanges());
+}
+
+// A channel's band with an action holds a value, or the light is refused: a value on a band's lower
+// edge falls in that band, so a band whose edges meet is never lit and its action never taken. An
+// input or output is off or on, with no band between.
+TEST(ControlPage, ABandWithAnActionAndNoWidthIsRefused) {
+    const struct {
+        int signal;
+        const char* limits[4];
+        int actions[3];
+        const char* wrong;  // the first line of the refusal; empty: applied
+    } cases[] = {
+        {8, {"0", "2500", "2500", "10000"}, {0, 1, 0},
+         "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
+        {8, {"100", "100", "2500", "10000"}, {2, 0, 0},
+         "The band from Low Value 100 to Low Alarm 100 holds no value: its action OUTPUT 2 could never be taken."},
+        {13, {"7", "7", "7", "7"}, {3, 1, 1},
+         "The band from Low Value 7 to Low Alarm 7 holds no value: its action OUTPUT 3 could never be taken."},
+        {8, {"0", "2500", "2500", "10000"}, {1, 0, 1}, ""},
+        {8, {"100", "100", "2500", "10000"}, {0, 3, 0}, ""},
+        {8, {"0", "1", "2", "2"}, {1, 1, 1}, ""},
+        {1, {"0", "1", "1", "1"}, {1, 1, 1}, ""},  // input 2
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + " " + c.limits[0] + " " + c.limits[1] + " " + c.limits[2]);
+        DialogFixture f;
+        const int i = f.Add(QStringLiteral("PilotLight"));
+        auto d = f.Open(QStringLiteral("PilotLight"), i);
+        auto* p = d->PageAs<ControlPage>();
+        p->cmbControlSignal->setCurrentIndex(c.signal);
+        const std::array<QLineEdit*, 4> boxes = {p->txtControlLowValue, p->txtControlLowAlarm, p->txtControlHighAlarm,
+                                                 p->txtControlHighValue};
+        for (size_t k = 0; k < 4; ++k) boxes[k]->setText(QLatin1String(c.limits[k]));
+        for (size_t k = 0; k < 3; ++k) p->cmbControlAction[k]->setCurrentIndex(c.actions[k]);
+        const ControlInfo before = f.Record(i);
+        f.script.Clear();
+        const bool applied = d->ApplyChanges();
+        EXPECT_EQ(applied, !*c.wrong);
+        if (applied) {
+            EXPECT_TRUE(f.script.MessageTexts().isEmpty()) << f.script.MessageTexts().join('|').toStdString();
+            EXPECT_EQ(f.Record(i).AlarmAction1, c.actions[1]);
+            continue;
+        }
+        ASSERT_EQ(f.script.MessageTexts().size(), 1);
+        EXPECT_EQ(f.script.MessageTexts()[0].section(QStringLiteral("\r\n"), 0, 0), QLatin1String(c.wrong));
+        EXPECT_TRUE(f.Record(i) == before);
+    }
 }

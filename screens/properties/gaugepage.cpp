@@ -310,11 +310,14 @@ QString GaugePage::Validate() const {
         {txtLowValue, "Low Value:"}, {txtLowAlarm, "Low Alarm:"}, {txtHighAlarm, "High Alarm:"}, {txtHighValue, "High Value:"}};
     for (const auto& [box, name] : limits)
         if (!WholeLong(box->text())) return InvalidValueMessage(QLatin1String(name), box->text());
-    if (!LeadingInteger(txtDelta->text())) return InvalidValueMessage(QStringLiteral("Delta:"), txtDelta->text());
+    if (KindNow() == ControlKind::Car && !WholeInteger(txtDelta->text()))
+        return InvalidValueMessage(QStringLiteral("Delta:"), txtDelta->text());
     // A counter's limits are the program's, and its bands take no action.
     if (CounterSignal) return QString();
-    return UnreachableBandMessage(*WholeLong(txtLowValue->text()), *WholeLong(txtLowAlarm->text()),
-                                  *WholeLong(txtHighAlarm->text()), *WholeLong(txtHighValue->text()));
+    ControlInfo r;
+    r.ChildType = frame_.Kind();
+    Store(r);
+    return UnreachableBandMessage(r);
 }
 
 void GaugePage::Store(ControlInfo& r) const {
@@ -331,7 +334,8 @@ void GaugePage::Store(ControlInfo& r) const {
     r.LowAlarm = WholeLong(txtLowAlarm->text()).value_or(r.LowAlarm);
     r.HighAlarm = WholeLong(txtHighAlarm->text()).value_or(r.HighAlarm);
     r.HighValue = WholeLong(txtHighValue->text()).value_or(r.HighValue);
-    r.Delta = LeadingInteger(txtDelta->text()).value_or(r.Delta);
+    // Only a gauge shows its step; the other kinds store the page's initial 0.
+    r.Delta = KindNow() == ControlKind::Car ? WholeInteger(txtDelta->text()).value_or(r.Delta) : int16_t{0};
     r.LowAlarmAction = static_cast<int16_t>(cmbLowAlarm->currentIndex());
     r.HighAlarmAction = static_cast<int16_t>(cmbHighAlarm->currentIndex());
     r.LowAlarmColor = static_cast<int32_t>(picAlarm->Color());
@@ -371,9 +375,7 @@ void GaugePage::ApplyLive(const ControlInfo& r, const LiveItem& live) {
         car->setCaption(txtUnit->text());
         car->setTickStep(vb::Val(txtDelta->text()));
     } else if (auto* led = qobject_cast<display::NumLED*>(live.element)) {
-        const int digits = led->Digits();
-        SetupLCDProperties(*led, r);
-        led->setDigits(txtHighValue->text().isEmpty() ? digits : static_cast<int>(txtHighValue->text().size()));
+        SetupLCDProperties(*led, r);  // its digits from the high value, however it was typed
     } else if (auto* bar = qobject_cast<display::GTProgress*>(live.element); bar && records::IsProgressBar(kind)) {
         SetupProgProperties(*bar, r);
         bar->setForeColor(static_cast<uint32_t>(r.ForeColor));

@@ -124,6 +124,11 @@ TEST(GaugePage, AnInvalidValueBlocksApplyWithAMessageAndWritesNothing) {
         {"High Alarm:", [](GaugePage& p) { return p.txtHighAlarm; }, ""},
         {"High Value:", [](GaugePage& p) { return p.txtHighValue; }, "3000000000"},
         {"Delta:", [](GaugePage& p) { return p.txtDelta; }, "40000"},
+        // Letters are no number, not even where a number begins the text or VB would read them as one.
+        {"Delta:", [](GaugePage& p) { return p.txtDelta; }, "abc"},
+        {"Delta:", [](GaugePage& p) { return p.txtDelta; }, "10x"},
+        {"Low Value:", [](GaugePage& p) { return p.txtLowValue; }, "True"},
+        {"High Value:", [](GaugePage& p) { return p.txtHighValue; }, "&H10"},
     };
     for (const Case& c : cases) {
         DialogFixture f;
@@ -148,45 +153,72 @@ TEST(GaugePage, AnInvalidValueBlocksApplyWithAMessageAndWritesNothing) {
 }
 
 // Limits that leave a band the live display can never reach (a low alarm above the high alarm: the high
-// band wins at every value; an alarm outside the item's range) are refused with what is wrong, the
-// record and the item left as they were; an item stored so still opens, and Cancel keeps it. Alarms
-// on each other or on the range's ends, and a counter's limits, are taken.
+// band wins at every value; an alarm outside the item's range; alarms on each other while the band
+// between them has an action: a value on them falls in the band above) are refused with what is wrong,
+// the record and the item left as they were; an item stored so still opens, and Cancel keeps it.
+// Alarms on each other without an action between them, alarms on the range's ends, and a counter's
+// limits are taken.
 TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
+    const QString suffix = QStringLiteral("\r\nA band could never be reached, nor its action taken. The alarms must lie from "
+                                          "Low Value to High Value, Low Alarm not above High Alarm, and a band with an "
+                                          "action must hold a value.");
     const struct {
         const char* kind;
         const char* bands[4];
+        int lowAction, highAction;
+        int style;          // a car gauge's style
         const char* wrong;  // empty: applied
     } cases[] = {
-        {"LCD", {"0", "9500", "9000", "10000"}, "Low Alarm 9500 is above High Alarm 9000."},
-        {"Car", {"0", "8000", "12000", "10000"}, "High Alarm 12000 is above High Value 10000."},
-        {"Prog1", {"100", "50", "9000", "10000"}, "Low Alarm 50 is below Low Value 100."},
-        {"Text", {"10", "5", "6", "0"}, "Low Alarm 5 is below Low Value 10."},
-        {"LED", {"0", "11000", "12000", "10000"}, "High Alarm 12000 is above High Value 10000."},
-        {"LCD", {"0", "4", "4", "5"}, ""},
-        {"Car", {"0", "0", "10000", "10000"}, ""},
-        {"Prog2", {"-5", "-5", "-5", "-5"}, ""},
+        {"LCD", {"0", "9500", "9000", "10000"}, 1, 0, 0, "Low Alarm 9500 is above High Alarm 9000."},
+        {"Car", {"0", "8000", "12000", "10000"}, 1, 0, 0, "High Alarm 12000 is above High Value 10000."},
+        {"Prog1", {"100", "50", "9000", "10000"}, 1, 0, 0, "Low Alarm 50 is below Low Value 100."},
+        {"Text", {"10", "5", "6", "0"}, 1, 0, 0, "Low Alarm 5 is below Low Value 10."},
+        {"LED", {"0", "11000", "12000", "10000"}, 1, 0, 0, "High Alarm 12000 is above High Value 10000."},
+        // Alarms on each other: the band between them holds no value.
+        {"LCD", {"0", "2500", "2500", "10000"}, 1, 0, 0,
+         "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
+        {"LED", {"0", "4", "4", "5"}, 2, 0, 0,
+         "The band from Low Alarm 4 to High Alarm 4 holds no value: its action OUTPUT 2 could never be taken."},
+        {"Car", {"0", "2500", "2500", "10000"}, 1, 0, 0,
+         "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
+        {"Prog3", {"0", "7000", "7000", "10000"}, 3, 1, 0,
+         "The band from Low Alarm 7000 to High Alarm 7000 holds no value: its action OUTPUT 3 could never be taken."},
+        {"Text", {"0", "7000", "7000", "7000"}, 1, 0, 0,
+         "The band from Low Alarm 7000 to High Alarm 7000 holds no value: its action STOP could never be taken."},
+        {"Prog2", {"-5", "-5", "-5", "-5"}, 1, 1, 0,
+         "The band from Low Alarm -5 to High Alarm -5 holds no value: its action STOP could never be taken."},
+        // A gauge of style 3 takes the high alarm's action between the alarms, the low alarm's below.
+        {"Car", {"0", "2500", "2500", "10000"}, 0, 1, 3,
+         "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
+        {"Car", {"0", "2500", "2500", "10000"}, 1, 0, 3, ""},
+        // No action between the alarms: the item only shows colours.
+        {"LCD", {"0", "4", "4", "5"}, 0, 1, 0, ""},
+        {"Prog1", {"0", "7000", "7000", "10000"}, 0, 2, 0, ""},
+        {"Car", {"0", "0", "10000", "10000"}, 1, 1, 0, ""},
+        {"LED", {"0", "2499", "2500", "10000"}, 1, 1, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + c.bands[1] + " " + c.bands[2]);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.bands[1] + " " + c.bands[2] + " actions " + std::to_string(c.lowAction) +
+                     "/" + std::to_string(c.highAction) + " style " + std::to_string(c.style));
         DialogFixture f;
         const int i = f.Add(QLatin1String(c.kind));
         const ControlInfo before = f.Record(i);
         auto d = f.Open(QLatin1String(c.kind), i);
         auto* p = d->PageAs<GaugePage>();
-        p->cmbLowAlarm->setCurrentIndex(1);  // STOP
+        p->cmbLowAlarm->setCurrentIndex(c.lowAction);
+        p->cmbHighAlarm->setCurrentIndex(c.highAction);
+        p->Car1->setGaugeType(c.style);
         SetBands(*p, c.bands[0], c.bands[1], c.bands[2], c.bands[3]);
         f.script.Clear();
         const bool applied = d->ApplyChanges();
         if (!*c.wrong) {
             EXPECT_TRUE(applied);
-            EXPECT_TRUE(f.script.MessageTexts().isEmpty());
+            EXPECT_TRUE(f.script.MessageTexts().isEmpty()) << f.script.MessageTexts().join('|').toStdString();
             continue;
         }
         EXPECT_FALSE(applied);
         ASSERT_EQ(f.script.MessageTexts().size(), 1);
-        EXPECT_EQ(f.script.MessageTexts()[0],
-                  QLatin1String(c.wrong) + QStringLiteral("\r\nA band could never be reached, nor its action taken. The alarms "
-                                                          "must lie from Low Value to High Value, Low Alarm not above High Alarm."));
+        EXPECT_EQ(f.script.MessageTexts()[0], QLatin1String(c.wrong) + suffix);
         EXPECT_TRUE(f.Record(i) == before);
         EXPECT_TRUE(d->btnApply->isEnabled());
 
@@ -196,6 +228,7 @@ TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
         stored.LowAlarm = WholeLong(QLatin1String(c.bands[1])).value();
         stored.HighAlarm = WholeLong(QLatin1String(c.bands[2])).value();
         stored.HighValue = WholeLong(QLatin1String(c.bands[3])).value();
+        stored.LowAlarmAction = static_cast<int16_t>(c.lowAction);
         f.Record(i) = stored;
         auto again = f.Open(QLatin1String(c.kind), i);
         EXPECT_EQ(again->PageAs<GaugePage>()->txtLowAlarm->text(), QLatin1String(c.bands[1]));
@@ -331,4 +364,32 @@ TEST(GaugePreview, TheGaugeChooserSetsStyleZonesAndEntryZeroItsScale) {
     choose(3);
     EXPECT_TRUE(p->txtDescription->text().isEmpty());
     EXPECT_FALSE(p->picLow->isVisibleTo(p->picCarGeneral) || p->picHigh->isVisibleTo(p->picCarGeneral));
+}
+
+// A read-out's cells come from its high value, whichever way the number was typed: the preview as it
+// is typed, the item on Apply, and the item rebuilt from the record alike. An emptied box keeps the
+// preview's cells.
+TEST(GaugePage, AReadoutIsSizedFromItsHighValueNotItsText) {
+    const struct {
+        const char* typed;
+        int digits;
+    } cases[] = {{"1e4", 5}, {"2500", 4}, {" 100 ", 3}, {"-500", 4}, {"1.5E+3", 4}, {"3000.4", 4}};
+    for (const char* kind : {"LCD", "LED"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind) + " \"" + c.typed + "\"");
+            DialogFixture f;
+            const int i = f.Add(QLatin1String(kind));
+            auto d = f.Open(QLatin1String(kind), i);
+            auto* p = d->PageAs<GaugePage>();
+            display::NumLED* preview = QLatin1String(kind) == QLatin1String("LCD") ? p->LCD : p->LED;
+            SetBands(*p, "-1000", "-900", "-800", c.typed);
+            EXPECT_EQ(preview->Digits(), c.digits);
+            ASSERT_TRUE(d->ApplyChanges()) << f.script.MessageTexts().join('|').toStdString();
+            const ControlKind k = records::KindOf(QLatin1String(kind));
+            EXPECT_EQ(f.Live<display::NumLED>(k, i)->Digits(), c.digits);
+            EXPECT_EQ(f.Live<display::NumLED>(k, i)->Digits(), screens::ReadoutDigits(f.Record(i).HighValue));
+            p->txtHighValue->clear();
+            EXPECT_EQ(preview->Digits(), c.digits);
+        }
+    }
 }

@@ -112,7 +112,8 @@ void GaugePage::UpdateLCDGauge() {
     SetupLCDProperties(*led, PreviewRecord());
     led->setToolTip(QString());
     frame_.Slider().SetupSliderMinMax(vb::Val(txtLowValue->text()), vb::Val(txtHighValue->text()));
-    led->setDigits(txtHighValue->text().isEmpty() ? digits : static_cast<int>(txtHighValue->text().size()));
+    // The digits follow the high value; an empty box keeps them.
+    if (txtHighValue->text().isEmpty()) led->setDigits(digits);
     SliderTicks(true);
     frame_.MarkChanged();
 }

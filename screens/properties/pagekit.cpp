@@ -1,10 +1,9 @@
 #include "screens/properties/pagekit.h"
 
 #include "common/olecolor.h"
-#include "common/vbconvert.h"
-#include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
+#include "screens/livedisplay.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -117,28 +116,50 @@ std::optional<uint32_t> ChooseColour(const ColorBox& box) {
 
 std::optional<int32_t> LeadingLong(const QString& text) { return Fit<int32_t>(vb::Val(text)); }
 
-std::optional<int16_t> LeadingInteger(const QString& text) { return Fit<int16_t>(vb::Val(text)); }
+namespace {
+// Digits with an optional sign, point and exponent, blanks around them allowed: no word ("True"), no
+// hexadecimal ("&H10") is a number to type into a field.
+std::optional<double> WholeNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);  // C locale: "." only
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+}  // namespace
 
 std::optional<int32_t> WholeLong(const QString& text) {
-    try {
-        return Fit<int32_t>(vb::CDblText(text));
-    } catch (const common::VbError&) {
-        return std::nullopt;
-    }
+    const auto v = WholeNumber(text);
+    return v ? Fit<int32_t>(*v) : std::nullopt;
+}
+
+std::optional<int16_t> WholeInteger(const QString& text) {
+    const auto v = WholeNumber(text);
+    return v ? Fit<int16_t>(*v) : std::nullopt;
+}
+
+std::optional<float> WholeSingle(const QString& text) {
+    const auto v = WholeNumber(text);
+    if (!v || std::abs(*v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*v);
 }
 
 QString InvalidValueMessage(const QString& field, const QString& text) {
     return QStringLiteral("%1 \"%2\" is not a valid value.").arg(field, text);
 }
 
-QString UnreachableBandMessage(int32_t lowValue, int32_t lowAlarm, int32_t highAlarm, int32_t highValue) {
+QString UnreachableBandMessage(const records::ControlInfo& r) {
     QString wrong;
-    if (lowAlarm < lowValue) wrong = QStringLiteral("Low Alarm %1 is below Low Value %2.").arg(lowAlarm).arg(lowValue);
-    else if (lowAlarm > highAlarm) wrong = QStringLiteral("Low Alarm %1 is above High Alarm %2.").arg(lowAlarm).arg(highAlarm);
-    else if (highAlarm > highValue) wrong = QStringLiteral("High Alarm %1 is above High Value %2.").arg(highAlarm).arg(highValue);
+    if (r.LowAlarm < r.LowValue)
+        wrong = QStringLiteral("Low Alarm %1 is below Low Value %2.").arg(r.LowAlarm).arg(r.LowValue);
+    else if (r.LowAlarm > r.HighAlarm)
+        wrong = QStringLiteral("Low Alarm %1 is above High Alarm %2.").arg(r.LowAlarm).arg(r.HighAlarm);
+    else if (r.HighAlarm > r.HighValue)
+        wrong = QStringLiteral("High Alarm %1 is above High Value %2.").arg(r.HighAlarm).arg(r.HighValue);
+    else if (const auto band = DeadActionBand(r))
+        wrong = DeadBandText(*band);
     if (wrong.isEmpty()) return wrong;
     return wrong + QStringLiteral("\r\nA band could never be reached, nor its action taken. The alarms must lie from Low Value "
-                                  "to High Value, Low Alarm not above High Alarm.");
+                                  "to High Value, Low Alarm not above High Alarm, and a band with an action must hold a value.");
 }
 
 }  // namespace screens::properties

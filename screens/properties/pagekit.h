@@ -65,13 +65,17 @@ std::optional<int32_t> LeadingLong(const QString& text);
 // The whole text as a number (blanks around it allowed), rounded half to even to a Long; nothing when the
 // text is not a number or the number does not fit.
 std::optional<int32_t> WholeLong(const QString& text);
-// The number a text begins with, rounded half to even; nothing when it does not fit an Integer.
-std::optional<int16_t> LeadingInteger(const QString& text);
+// The whole text as a number, rounded half to even to an Integer; nothing when the text is not a number
+// or the number does not fit.
+std::optional<int16_t> WholeInteger(const QString& text);
+// The whole text as a number a Single holds; nothing when the text is not a number or lies beyond a Single.
+std::optional<float> WholeSingle(const QString& text);
 // The message shown when a field holds a value Apply cannot store.
 QString InvalidValueMessage(const QString& field, const QString& text);
-// The message shown when the limits leave a band that can never be reached (the live display takes a
-// value into the highest band whose lower edge it reaches): the alarms must lie from the low value to
-// the high value, the low alarm not above the high alarm. Empty when every band can be reached.
-QString UnreachableBandMessage(int32_t lowValue, int32_t lowAlarm, int32_t highAlarm, int32_t highValue);
+// The message shown when the limits of the record as the page would store it leave a band that can
+// never be reached (the live display takes a value into the highest band whose lower edge it reaches):
+// the alarms must lie from the low value to the high value, the low alarm not above the high alarm,
+// and a band with an action must hold a value. Empty when every band can be reached.
+QString UnreachableBandMessage(const records::ControlInfo& r);
 
 }  // namespace screens::properties

@@ -24,8 +24,6 @@ using records::ControlInfo;
 namespace {
 constexpr int kMaxSignals = 14;
 QString Trim(const records::FixedField& f) { return f.Trimmed().trimmed(); }
-// A finite value a Single holds.
-bool SingleHolds(double v) { return std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max(); }
 
 // The ten fields of data set k.
 void CopyDataSet(const ControlInfo& from, ControlInfo& to, int k) {
@@ -177,7 +175,11 @@ bool StripChartPage::Editing() const { return !frame_.Loading() && !showing_ && 
 
 void StripChartPage::ConnectSpecial() {
     connect(lstSCspcSigNum, &QListWidget::currentRowChanged, this, [this] {
-        if (!showing_) UpdateSCspcListInfo();
+        if (showing_) return;
+        // Leaving a data set whose value box holds no number: it kept its value, and says so.
+        if (const QString refused = NumberRefusal(); !refused.isEmpty() && SCspcSignalIndex >= 1)
+            dialogs::MsgBox(refused, dialogs::vbExclamation, dialogs::AppTitle());
+        UpdateSCspcListInfo();
     });
     const auto storeIndex = [this](QComboBox* list, records::SetArray<int16_t> ControlInfo::*field) {
         connect(list, &QComboBox::currentIndexChanged, this, [this, field](int pos) {
@@ -208,11 +210,12 @@ void StripChartPage::ConnectSpecial() {
     const auto numberBox = [this](QLineEdit* box, records::SetArray<float> ControlInfo::*field) {
         connect(box, &QLineEdit::textChanged, this, [this, field](const QString& t) {
             if (!Editing()) return;
-            // A value no Single holds is not stored (the chart could not scale or label it); Apply
-            // then names the field.
-            if (const double v = vb::Val(t); !t.isEmpty() && SingleHolds(v)) {
-                (SCspc.*field)(SCspcSignalIndex) = static_cast<float>(v);
+            // Only a number a Single holds is stored (letters are no 0, and the chart could not scale
+            // or label a larger one); the scale follows it. Apply names the field of anything else.
+            if (const auto v = WholeSingle(t)) {
+                (SCspc.*field)(SCspcSignalIndex) = *v;
                 UpDateStripChartSpecial(SCspcSignalIndex, false);
+                ChangeStripChartLabels(false);
             }
             frame_.MarkChanged();
         });
@@ -309,12 +312,16 @@ void StripChartPage::LoadSCspcDefaults() {
     }
 }
 
+QString StripChartPage::NumberRefusal() const {
+    for (const auto& [box, name] : {std::pair<QLineEdit*, const char*>{txtSCspcLow, "Low Value:"}, {txtSCspcHigh, "High Value:"}}) {
+        if (!WholeSingle(box->text())) return InvalidValueMessage(QLatin1String(name), box->text());
+    }
+    return QString();
+}
+
 QString StripChartPage::Validate() const {
     if (!widgets::LineWidthOf(txtSCspcLineWidth->text())) return widgets::LineWidthRefusal();
-    for (const auto& [box, name] : {std::pair<QLineEdit*, const char*>{txtSCspcLow, "Low Value:"}, {txtSCspcHigh, "High Value:"}}) {
-        if (!SingleHolds(vb::Val(box->text())))
-            return InvalidValueMessage(QLatin1String(name), box->text());
-    }
+    if (QString refused = NumberRefusal(); !refused.isEmpty()) return refused;
     if (cmbNumSignals->currentIndex() < 0) return InvalidValueMessage(QStringLiteral("Num Signals:"), QString());
     return QString();
 }

@@ -91,6 +91,8 @@ private:
     void BuildGeneral(QWidget* general);
     void BuildSpecial(QWidget* special);
     void ConnectSpecial();
+    // The message naming the Low or High Value box whose text is no number a Single holds; else empty.
+    QString NumberRefusal() const;
     // Shows data set k's texts in the four text boxes.
     void ShowTexts(int k);
     // A special-page edit of data set SCspcSignalIndex: nothing while loading or showing.
