@@ -487,35 +487,54 @@ TEST(RunWatch, ASlowerSpeedWhoseReplyWasLostIsJudgedAgainstTheSpeedBeforeUntilIt
 }
 
 // A manual test at 2000 RPM whose line is lost in two ways: cut, given back for a second and cut
-// again; or the parameter reads silenced for a second (the drive still answering control telegrams)
-// and then the line cut. Either way the caption says that the drive does not answer, and nothing
-// says that the drive gives no value for parameter 205.
+// again; or the parameter reads silenced for a while (the drive still answering control telegrams,
+// the watch reading the speed itself) and then the line cut, before the reads were silent for the 2 s
+// that tell. Either way the caption says that the drive does not answer, and nothing says that the drive
+// gives no value for parameter 205.
 TEST(RunWatch, ALineLostAfterAShortReturnOrAfterSilentReadsIsToldAsTheLine) {
-    enum Way { CutGivenBackCut, ReadsSilencedThenCut };
-    for (const Way way : {CutGivenBackCut, ReadsSilencedThenCut}) {
-        SCOPED_TRACE(way == CutGivenBackCut ? "cut, given back, cut again" : "reads silenced, then cut");
+    const struct {
+        const char* what;
+        qint64 backMs;      // cut, then given back this long, then cut again (0: not cut first)
+        qint64 silencedMs;  // the reads silenced this long before the cut (0: none)
+        qint64 heldMs = 0;  // the program held this long as the line is cut (a slow save): no beat
+    } cases[] = {
+        {"cut, given back for a second, cut again", 1000, 0},
+        {"reads silenced for a second, then cut", 0, 1000},
+        {"reads silenced for 1.5 s, then cut", 0, 1500},
+        // Silent reads judged, not yet for 2 s, when the line is cut and nothing beats for 2.5 s.
+        {"reads silenced for 2.5 s, then cut while the program is held for 2.5 s", 0, 2500, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         WatchFixture f;
         f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         f.StartManual(2000);
         f.drive.actualRPM = 2000;
         f.Beat(3000, [&] { f.Reads(2000); });
+        // The watch's own reads of the speed, answered.
+        f.Beat(3000);
         ASSERT_FALSE(StopRequested());
         const auto cut = [&](bool on) {
             f.drive.silentReads = f.scaleSilent = on;
             f.drive.silent = on;
         };
-        if (way == CutGivenBackCut) {
+        if (c.backMs > 0) {
             cut(true);
             f.Beat(3000);
             cut(false);
-            f.Beat(1000);
-            cut(true);
+            f.Beat(c.backMs);
         } else {
             f.drive.silentReads = f.scaleSilent = true;
-            f.Beat(1000);
-            cut(true);
+            f.Beat(c.silencedMs);
         }
-        f.Beat(8000);
+        ASSERT_FALSE(StopRequested());
+        cut(true);
+        f.clock.Advance(c.heldMs);
+        // The tool box's own read of the speed goes into the cut line now and then.
+        const qint64 cutAt = f.clock.NowMs();
+        f.Beat(8000, [&] {
+            if ((f.clock.NowMs() - cutAt) % 2500 == 0) f.drive.silenceTick = f.clock.NowMs();
+        });
         EXPECT_TRUE(f.shell.caption.contains("The drive does not answer")) << f.shell.caption.toStdString();
         for (const QString& told : f.dialogs.MessageTexts())
             EXPECT_FALSE(told.contains("parameter 205")) << told.toStdString();
