@@ -14,7 +14,11 @@
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
+#include "core/frmsplashmessage.h"
 #include "core/leftuntold.h"
+#include "drive/driveparameters.h"
+#include "drive/drivetransfer.h"
+#include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
 #include "platform/serial/fakeseriallink.h"
@@ -84,13 +88,20 @@ struct LeavingRuns : ports::TestRuns {
 };
 struct LeavingDrive : ports::DriveOperation {
     bool transferRunning = false;
+    bool realTransfer = false;  // the window tells the drive subsystem's transfer itself
     bool saveThrows = false;  // the page's save question ends in a run-time error
     bool saveCancelled = false;  // the page's save question answered Cancel: the window stays
     QStringList transferTold;    // "leave" and "stay", as the window tells the transfer
-    void LeaveDuringTransfer() override { transferTold << QStringLiteral("leave"); }
-    void StayDuringTransfer() override { transferTold << QStringLiteral("stay"); }
+    void LeaveDuringTransfer() override {
+        transferTold << QStringLiteral("leave");
+        if (realTransfer) drive::DriveTransfer::Leave();
+    }
+    void StayDuringTransfer() override {
+        transferTold << QStringLiteral("stay");
+        if (realTransfer) drive::DriveTransfer::Stay();
+    }
     QList<bool> exitingAsked;  // Exiting, each time the question is asked
-    bool TransferRunning() const override { return transferRunning; }
+    bool TransferRunning() const override { return realTransfer ? drive::DriveTransfer::AnyRunning() : transferRunning; }
     bool CheckForChangesToDriveDatabase() override {
         exitingAsked << Exiting;
         if (saveThrows) throw common::VbError(75, QStringLiteral("Path/File access error"));
@@ -407,6 +418,50 @@ TEST_F(Leaving, ALeaveCalledOffAfterItsYesLetsTheTransferGoOn) {
         EXPECT_TRUE(f->close());
         EXPECT_EQ(drive.transferTold, QStringList{"leave"});
         drive.transferRunning = false;
+        EndCase(f);
+    }
+}
+
+// Download All runs; Exit or the close box, Yes to leaving, then a save question answered Cancel: the
+// window stays, and the download goes on to its end and says "Download finished.", every parameter
+// written.
+TEST_F(Leaving, DownloadAllGoesOnToItsEndAfterALeaveCalledOff) {
+    for (const bool exitClicked : {true, false}) {
+        SCOPED_TRACE(exitClicked ? "Exit" : "close box");
+        auto f = Load();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        drive.realTransfer = true;
+        drive.saveCancelled = true;
+        drive.transferTold.clear();
+        dialogs.Clear();
+        // The page's parameters as the drive's defaults: every one is written and read back alike.
+        const auto working = WorkingDriveParameters;
+        for (int row = 0; row < drive::kDriveParameterCount; ++row)
+            WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
+        drive::FakeDriveLink link;
+        link.connected = true;
+        drive::DriveTransfer t(link, {[] { return QStringLiteral("Danfoss VLT 5000"); }, [](const QString&) {}});
+        int reads = 0;
+        link.duringRead = [&](const QString&) {
+            if (++reads != 20) return;
+            dialogs.QueueAnswer(dialogs::vbYes);
+            if (exitClicked) Click(*f, "Exit");
+            else EXPECT_FALSE(f->close());
+        };
+        t.DownloadAllGroupParameters();
+        link.duringRead = nullptr;
+        EXPECT_EQ(dialogs.MessageTexts().filter("Leave now and leave the drive partly written?").size(), 1);
+        EXPECT_EQ(drive.transferTold, (QStringList{"leave", "stay"}));
+        EXPECT_FALSE(f->IsUnloaded());
+        EXPECT_EQ(reads, 176);
+        EXPECT_EQ(t.Written(), 176);
+        ASSERT_NE(t.ProgressWindow(), nullptr);
+        EXPECT_EQ(t.ProgressWindow()->lblMessage->text(), QStringLiteral("Download finished."))
+            << t.NotWritten().join(QStringLiteral(", ")).toStdString();
+        t.ProgressWindow()->close();
+        WorkingDriveParameters = working;
+        drive.realTransfer = false;
+        drive.saveCancelled = false;
         EndCase(f);
     }
 }

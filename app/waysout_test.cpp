@@ -3,10 +3,12 @@
 // sequence can make (common/stopkey.h), so a stop given anywhere else does not build. The checks
 // below fail to compile when that door opens; the test keeps the way by name shut.
 #include "common/stopkey.h"
+#include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "core/ports/drivelink.h"
+#include "platform/serial/seriallink.h"
 
 #include <QMetaMethod>
 #include <QStringList>
@@ -25,6 +27,14 @@ template <typename Control>
 concept StopDriveWithKey = requires(Control& control, common::StopKey key) { control.StopDrive(key); };
 template <typename Control>
 concept SendsStopFromOutside = requires(Control& control) { control.SendStop(); };
+// The protocol layer's stop command itself, below the control.
+template <typename Port>
+concept StopCommandWithoutKey = requires(Port& port) { basMorvanelSerial::SendStopCommand(port); } ||
+                                requires(Port& port, bool* answered) { basMorvanelSerial::SendStopCommand(port, answered); };
+template <typename Port>
+concept StopCommandWithKey = requires(Port& port, common::StopKey key, bool* answered) {
+    basMorvanelSerial::SendStopCommand(port, key, answered);
+};
 template <typename Key>
 concept MadeOutsideTheSequence = requires { Key{}; } || std::is_default_constructible_v<Key>;
 
@@ -38,6 +48,8 @@ static_assert(StopsWithKey<drive::DriveControlLink> && !StopsWithoutKey<drive::D
 // So does the control the main window holds, and its own pass is its own.
 static_assert(StopDriveWithKey<DriveControl> && !StopDriveWithoutKey<DriveControl>);
 static_assert(!SendsStopFromOutside<DriveControl>);
+// The stop command on the line, exported from the control's library, takes the key too.
+static_assert(StopCommandWithKey<serial::SerialLink> && !StopCommandWithoutKey<serial::SerialLink>);
 
 }  // namespace
 

@@ -21,15 +21,27 @@ inline void RunEvents(const std::function<bool()>& done, int timeoutMs) {
     }
 }
 
-// Starts Xvfb on a free display and returns its name (":n"); empty when there is none to start.
+// Starts Xvfb on a free display and returns its name (":n") once the server answers there (it gives
+// the number only when it accepts clients); empty when there is none to start. A server that ends or
+// stays silent is started again, three times at most.
 inline QString StartXvfb(QProcess& xvfb, const QString& screen = QStringLiteral("1280x1024x24")) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (exe.isEmpty()) return {};
-    xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(15000) || !xvfb.waitForReadyRead(30000)) return {};
-    const QString n = QString::fromLatin1(xvfb.readLine()).trimmed();
-    return n.isEmpty() ? QString() : QLatin1Char(':') + n;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                         screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (xvfb.waitForStarted(15000)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!xvfb.canReadLine() && xvfb.state() == QProcess::Running && waited.elapsed() < 30000)
+                xvfb.waitForReadyRead(1000);
+            const QString n = xvfb.canReadLine() ? QString::fromLatin1(xvfb.readLine()).trimmed() : QString();
+            if (!n.isEmpty()) return QLatin1Char(':') + n;
+        }
+        xvfb.kill();
+        xvfb.waitForFinished(2000);
+    }
+    return {};
 }
 
 inline void StopXvfb(QProcess& xvfb) {
@@ -40,14 +52,16 @@ inline void StopXvfb(QProcess& xvfb) {
 
 // Starts the openbox window manager on the display and waits until it manages the screen; false when
 // it is missing or does not come up. A loaded machine may take long to start it, and an openbox that
-// ends before it manages the screen is started once more.
-inline bool StartOpenbox(QProcess& wm, const QString& display) {
+// ends before it manages the screen is started once more. `manages` tells that it does (by default the
+// root window's _NET_SUPPORTING_WM_CHECK, read by xprop).
+inline bool StartOpenbox(QProcess& wm, const QString& display, const std::function<bool()>& manages = {}) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (exe.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     wm.setProcessEnvironment(env);
     const auto managed = [&] {
+        if (manages) return manages();
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});

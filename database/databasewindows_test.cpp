@@ -569,8 +569,13 @@ TEST(DatabasePortFolder, StartUpAndSavedTestsListTheirFolder)
     QTreeWidget* list = port.Page().lvDatabase;
 
     bool loaded = false;
-    port.ShowLastFolderAfterStartUp([&] { return loaded; });
-    QTest::qWait(120);
+    int asked = 0;  // the page's checks of the start-up so far
+    port.ShowLastFolderAfterStartUp([&] {
+        ++asked;
+        return loaded;
+    });
+    // The page has looked twice and found the start-up under way: it lists nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked >= 2; }, 5000));
     EXPECT_EQ(list->topLevelItemCount(), 0) << "nothing before the start-up has ended";
     loaded = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 1; }, 5000));

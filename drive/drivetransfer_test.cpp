@@ -619,6 +619,45 @@ TEST_F(DriveTransferTest, TheDownloadRecordNamesAParameterWhoseAnswerWasLost) {
     AppPath.clear();
 }
 
+// The answer to one parameter lost and the line left cut after it, the program killed before the next
+// parameter's outcome: the record the next start reads names that parameter as sent with its answer
+// lost, with the count written before it.
+TEST_F(DriveTransferTest, AKillRightAfterALostAnswerLeavesARecordNamingItAsSent) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    DriveTransfer t = Transfer();
+    link.log.clear();
+    const QString lost = drive::NumberText(drive::kDriveParameterTable[30].number);
+    link.readOverride[lost] = QString();
+    int writtenBefore = -1;
+    QString kept;
+    bool after = false;
+    link.duringRead = [&](const QString& number) {
+        if (number == lost) {
+            writtenBefore = static_cast<int>(Writes(link.log).size()) - 1;
+            link.silent = true;  // cut as the answer went missing, and left so
+        } else if (writtenBefore >= 0 && !after) {
+            // The next parameter, before its outcome: what a kill now leaves on disk.
+            after = true;
+            kept = core::KeptUntold(QStringLiteral("Download"));
+        }
+    };
+    t.DownloadAllGroupParameters();
+    link.duringRead = nullptr;
+    link.readOverride.clear();
+    link.silent = false;
+    const QString key = drive::KeyText(30);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(kept.contains(QStringLiteral("\r\n%1 of 176 written; not written: ").arg(writtenBefore))) << kept.toStdString();
+    EXPECT_TRUE(kept.contains(QStringLiteral("\r\nSent, but the drive's answer was lost: %1.\r\n").arg(key))) << kept.toStdString();
+    const QString notWritten = kept.section(QStringLiteral("not written: "), 1).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_FALSE(notWritten.contains(key)) << notWritten.toStdString();
+    if (t.ProgressWindow()) t.ProgressWindow()->close();
+    core::DropUntold(QStringLiteral("Download"));
+    AppPath.clear();
+}
+
 // Yes to leaving stops a transfer before its next parameter, though the window has not begun to unload
 // (the save questions of the way out come first): nothing more is written or read meanwhile, no box
 // tells a failure, and a download keeps its record, current to the last parameter written.

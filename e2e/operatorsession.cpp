@@ -117,15 +117,9 @@ bool OperatorSession::Start(QString* why) {
         return false;
     }
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (withWm_ && !openbox.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        wm_.setProcessEnvironment(env);
-        wm_.start(openbox, {});
-        if (!wm_.waitForStarted(5000) || !Wait([] { return WindowManagerRunning(); }, 10000)) {
-            *why = QStringLiteral("the window manager did not start");
-            return false;
-        }
+    if (withWm_ && !openbox.isEmpty() && !testing_support::StartOpenbox(wm_, display_, [] { return WindowManagerRunning(); })) {
+        *why = QStringLiteral("the window manager did not start");
+        return false;
     }
     if (!run_.StartRig({QStringLiteral("--log"), run_.Path(QStringLiteral("rig.log"))})) {
         *why = QStringLiteral("the rig did not start");
@@ -284,9 +278,14 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         }
         case Input::NextThenMove:
             ClickAndMoveAway(buttons_.value(NextKey()), QPoint(5, 5));
-            // Only the read in flight goes unanswered: the click waits out its whole hold.
+            // Only the read in flight goes unanswered: the click waits out its whole hold. Answered
+            // again once that read was sent once more after the click (still in flight, unanswered).
             if (silentReads_) {
-                QThread::msleep(50);
+                Wait([&] {
+                    for (int i = line; i < RigLines(); ++i)
+                        if (IsSpeedRead(rigLog_.at(i))) return true;
+                    return false;
+                }, 1000);
                 ToggleRigSilence();
             }
             break;

@@ -89,17 +89,7 @@ TEST(ProgramScreen, FirstStartUnderAWindowManagerPutsTheFrameOnTheScreen) {
     const QString display = testing_support::StartXvfb(xvfb);
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     QProcess wm;
-    QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
-    wmEnv.insert(QStringLiteral("DISPLAY"), display);
-    wm.setProcessEnvironment(wmEnv);
-    wm.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {});
-    ASSERT_TRUE(wm.waitForStarted(5000));
-    QElapsedTimer waited;
-    waited.start();
-    while (!XClient(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id")) &&
-           waited.elapsed() < 10000)
-        QThread::msleep(100);
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, display)) << "openbox did not come to manage the screen";
 
     ProgramRun run;  // a fresh registry store: the first start, the saved place 0, 0
     run.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -112,7 +102,8 @@ TEST(ProgramScreen, FirstStartUnderAWindowManagerPutsTheFrameOnTheScreen) {
     QString id;
     int x = 0, y = 0;
     QString extents;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (waited.elapsed() < 10000) {
         for (const QString& l : XClient(display, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
             const auto m = line.match(l);

@@ -147,6 +147,35 @@ TEST(LiveDisplay, AStopBandOnActualRpmIsJudgedFromTheFreshestSpeed) {
     EXPECT_EQ(f.live.Flags().UnreadStopBand, QString());
 }
 
+// Two bands that stop the test held in one pass, one on an analog channel (read by the pass) and one
+// on Actual RPM whose speed the drive gave 300 ms before: whichever item comes first, the stop time
+// counts from the older reading.
+TEST(LiveDisplay, TwoStopBandsHeldInOnePassCountFromTheOlderReading) {
+    for (const bool rpmFirst : {false, true}) {
+        SCOPED_TRACE(rpmFirst ? "Actual RPM first" : "the channel first");
+        common::FakeClock clock(3726000, 1);  // the host's own tick count
+        common::ScopedClock scoped(clock);
+        LiveDisplayFixture f;
+        ControlInfo channel = Item(ControlKind::LED, 1);
+        channel.Signal = 0;
+        channel.HighAlarmAction = 1;  // STOP
+        ControlInfo rpm = Item(ControlKind::LED, 2);
+        rpm.Signal = 10;  // Actual RPM
+        rpm.LowAlarm = 1700;
+        rpm.HighAlarm = 1800;
+        rpm.HighAlarmAction = 1;
+        f.Build(rpmFirst ? QList<ControlInfo>{rpm, channel} : QList<ControlInfo>{channel, rpm});
+        f.host.commanded = true;
+        f.host.analog[0] = LiveDisplayFixture::CountFor(9000);
+        const int64_t given = clock.NowMs() - 300;
+        f.host.motor = drive::MotorReading{given, 2500, true, false};
+        ASSERT_EQ(f.host.TickCount(), clock.NowMs());
+        f.live.UpdateCycleScreen();
+        EXPECT_TRUE(f.host.last.AlarmStopRequest);
+        EXPECT_EQ(f.host.last.AlarmStopReadingTick, given);
+    }
+}
+
 }  // namespace
 
 TEST(LiveDisplay, CountsConvertByTypeAndRange) {

@@ -31,8 +31,10 @@ public:
         FakeDrive::ChangeRPM();
     }
     bool AtReference() override { return SpeedNow() == target; }
-    int SpeedNow() const {
-        const double moved = static_cast<double>(clock.NowMs() - since) * kRpmPerSecond / 1000.0;
+    int SpeedNow() const { return SpeedAt(clock.NowMs()); }
+    // The speed at `t`, on the ramp to the speed last commanded.
+    int SpeedAt(qint64 t) const {
+        const double moved = static_cast<double>(std::max<qint64>(0, t - since)) * kRpmPerSecond / 1000.0;
         return target >= from ? static_cast<int>(std::min<double>(target, from + moved))
                               : static_cast<int>(std::max<double>(target, from - moved));
     }
@@ -305,6 +307,41 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
             EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
             EXPECT_TRUE(StopRequested());
         }
+    }
+}
+
+// Actual RPM read late: the line held by other exchanges, the drive's speed reaches the program only
+// every 400 ms, each reading stamped when it came. A stop band from 1800 RPM with a stop time of 0 or
+// 100 ms on an automatic test that collects: a pass that finds its speed reading old comes again soon
+// (not a beat later), so the stop comes within the stop time and 50 ms after the first reading in the
+// band came, whatever the readings' phase against the passes. All on the fake clock.
+TEST(AlarmBand, AStopBandOnALateSpeedActsWithinFiftyMillisecondsOfItsStopTime) {
+    for (const int stopTime : {0, 100})
+    for (const qint64 phase : {0, 90, 170, 260, 330}) {
+        SCOPED_TRACE(::testing::Message() << "stop time " << stopTime << " ms, readings at " << phase << " ms past 400");
+        TimedAlarmFixture f;
+        AlarmStopTime = static_cast<float>(stopTime);
+        qint64 firstInBand = -1;  // when the first reading in the band came
+        f.hooks.ReadAllSignals = [&] {
+            const qint64 now = f.clock.NowMs();
+            const qint64 came = now - ((now - phase) % 400 + 400) % 400;
+            const int speed = f.motor.SpeedAt(came);
+            if (speed >= 1800 && firstInBand < 0) firstInBand = came;
+            DriveSignalRPM = static_cast<int16_t>(speed);
+            f.driveOperation.motor = drive::MotorReading{came, static_cast<double>(speed), speed > 0, false};
+            f.bandScreen.readAge = now - came;
+        };
+        f.hooks.ReadDriveSignals = f.hooks.ReadAllSignals;
+        auto& runs = f.MakeTimed();
+        PressStart(f.timed);
+        SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000}, 1, 5);
+        runs.CycleAutoTest();
+        f.RunUntilStopped();
+        ASSERT_GE(firstInBand, 0);
+        ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the test";
+        EXPECT_GE(f.stopAt - firstInBand, stopTime);
+        EXPECT_LE(f.stopAt - firstInBand, stopTime + 50);
+        EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
     }
 }
 

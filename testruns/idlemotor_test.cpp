@@ -450,6 +450,41 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
     }
 }
 
+// A real-time test paused at rest by the pause that stops the drive; the motor started at the drive's
+// keypad: while its stop runs, unconfirmed, the phase stays Paused (the tool box and the pause window
+// say so), and the stop is the paused test's, not one between tests: the window keeps its pages and
+// Start locked. Once the drive confirms, the test is still paused.
+TEST(IdleMotor, AMotorStartedAtTheKeypadDuringAPauseAtRestKeepsThePauseAndThePagesLocked) {
+    IdleFixture f;
+    f.checks.saveTest = [](bool) { return false; };
+    PauseAtRest(f);
+    ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+    QList<ports::RunPhase> phases;
+    QObject::connect(f.runs.get(), &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase p) { phases << p; });
+    f.Tells(1500);
+    f.Beat();
+    ASSERT_EQ(f.Told(), 1);
+    const ports::TestRuns& port = *f.runs;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        EXPECT_TRUE(TestPaused());
+        EXPECT_FALSE(TestStopped());
+        EXPECT_FALSE(port.StopBetweenTests()) << "the window would free its pages and Start";
+        EXPECT_TRUE(f.drive.stopRequest);
+        f.runs->StopPass();
+        f.clock.Advance(250);
+    }
+    EXPECT_GE(f.drive.stopCommands, 2);
+    EXPECT_TRUE(phases.isEmpty()) << static_cast<int>(phases.first());
+    f.drive.stopped = true;
+    f.RunStopSequence();
+    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+    EXPECT_FALSE(port.StopBetweenTests());
+    EXPECT_TRUE(f.drive.commanded.isEmpty());
+}
+
 // Paused at rest, a motor found turning is stopped and the drive confirms it; a stop asked at rest
 // afterwards (the window's double-click) is no motor found turning: Continue under it is refused with
 // the words of a stop asked at rest, whether or not a beat read the motor at rest in between.
@@ -852,7 +887,8 @@ TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
         const auto speed = std::find_if(f.screens.readings.rbegin(), f.screens.readings.rend(),
                                         [](const QPair<int, float>& r) { return r.first == 10; });
         ASSERT_NE(speed, f.screens.readings.rend());
-        EXPECT_EQ(*speed, qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
+        // The drive's 1999.6 as told, not rounded to 2000.
+        EXPECT_EQ(*speed, qMakePair(10, 1999.6f));
         EXPECT_EQ(DriveSignalRPM, 2000);
         f.drive.stopped = true;
         f.drive.onStop = [&f] { f.drive.stopped = true; };

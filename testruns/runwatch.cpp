@@ -49,7 +49,7 @@ void RunWatch::Begin() {
     // The start's own check has just read it (or is about to).
     scaleReadAt_ = common::TickCount();
     lineReadAt_ = -1;
-    readsLostAt_ = aliveAt_ = pollSilentAt_ = readTriedAt_ = -1;
+    readsLostAt_ = aliveAt_ = readTriedAt_ = -1;
     lostAfterAlive_ = false;
     ReleasePriority();
     if (!manual_ && !beat_->isActive()) beat_->start();
@@ -154,10 +154,11 @@ bool RunWatch::ScaleLost(qint64 now) {
     if (readsLostAt_ < 0) return false;
     // Reads unanswered, yet the drive answered a control telegram since, and a read went unanswered
     // after that answer: not a line cut, but a drive whose scale cannot be read.
-    // Counted from the drive's first answer since: a line cut and given back is no such drive.
+    // Counted from the drive's first answer since: a line cut and given back is no such drive. The
+    // drive answers a control telegram after that read, too: a read into a line cut again is none.
     const qint64 reply = operation_.Motor().tick;
     if (reply > readsLostAt_ && aliveAt_ < 0) aliveAt_ = reply;
-    if (aliveAt_ >= 0 && silence > aliveAt_ && silence != pollSilentAt_) lostAfterAlive_ = true;
+    if (aliveAt_ >= 0 && silence > aliveAt_ && reply >= silence) lostAfterAlive_ = true;
     return lostAfterAlive_ && now - aliveAt_ >= kScaleLostMs && now - reply <= kScaleLostMs;
 }
 
@@ -176,7 +177,7 @@ void RunWatch::ReadMotor(qint64 now) {
 void RunWatch::Poll() {
     // The priority kept the readers off the line until now; the poll goes before any of them.
     ReleasePriority();
-    if (!drive_.PollStatus()) pollSilentAt_ = drive_.LastSilenceTick();
+    drive_.PollStatus();
 }
 
 void RunWatch::ReleasePriority() {

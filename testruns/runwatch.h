@@ -120,7 +120,6 @@ private:
     qint64 readsLostAt_ = -1;    // reads unanswered since (-1: the last was answered)
     qint64 aliveAt_ = -1;        // the drive's first answer since reads went unanswered
     bool lostAfterAlive_ = false;  // and a read went unanswered after that answer
-    qint64 pollSilentAt_ = -1;   // the watch's own status poll went unanswered then
     qint64 readTriedAt_ = -1;    // the watch's own last read of the speed
     bool priorityMine_ = false;  // the watch asked the priority for its status poll
     bool retrySoon_ = false;     // a read was due and the line held

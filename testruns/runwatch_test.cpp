@@ -435,3 +435,109 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
     EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
 }
+
+// Slow commands (100 to 300 RPM, ramps of 1 s): the share alone would allow next to nothing, so a
+// motor 12 RPM faster than commanded past the ramp runs on without a word, and one 25 RPM faster
+// stops the test saying both speeds.
+TEST(RunWatch, AtSlowSpeedsTwelveRPMOverIsNoStopAndTwentyFiveOverIs) {
+    for (const int16_t rpm : {100, 200, 300})
+    for (const int32_t over : {12, 25}) {
+        SCOPED_TRACE(QStringLiteral("%1 RPM commanded, %2 over").arg(rpm).arg(over).toStdString());
+        WatchFixture f;
+        f.StartManual(rpm, 1);
+        ASSERT_EQ(f.drive.commanded, QStringList{QString::number(rpm)});
+        const qint64 sentAt = f.clock.NowMs();
+        f.Beat(10000, [&] { f.Reads(rpm + over); });
+        if (over == 12) {
+            EXPECT_FALSE(StopRequested());
+            EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(StopRequested());
+        // Past the ramp and the readings' second, held half a second.
+        EXPECT_GE(f.clock.NowMs() - sentAt, 1000 + 1000 + 500);
+        EXPECT_LE(f.clock.NowMs() - sentAt, 1000 + 1000 + 500 + 500);
+        EXPECT_EQ(f.dialogs.MessageTexts(),
+                  QStringList{QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!\r\nStopping Test!")
+                                  .arg(rpm + over)
+                                  .arg(rpm)});
+    }
+}
+
+// A test steps down from 3000 to 1000 RPM (ramps of 2 s), and the drive's reply to the slower speed is
+// lost, while its readings still come at 3000 RPM: the drive may hold the speed before, so no stop. A
+// second later the speed goes out again and is taken, and the motor comes down in its ramp: still no
+// stop, no word.
+TEST(RunWatch, ASlowerSpeedWhoseReplyWasLostIsJudgedAgainstTheSpeedBeforeUntilItIsSentAgain) {
+    WatchFixture f;
+    f.StartManual(3000, 2);
+    f.Beat(4000, [&] { f.Reads(3000); });
+    ASSERT_FALSE(StopRequested());
+    const qint64 lostAt = f.clock.NowMs();
+    f.runs->Watch().Commanded(1000, lostAt, 2, false);
+    f.Beat(1000, [&] { f.Reads(3000); });
+    EXPECT_FALSE(StopRequested()) << "stopped while the drive may hold the speed before";
+    const qint64 takenAt = f.clock.NowMs();
+    f.runs->Watch().Commanded(1000, takenAt, 2, true);
+    f.Beat(8000, [&] {
+        f.Reads(static_cast<int32_t>(std::max<qint64>(1000, 3000 - (f.clock.NowMs() - takenAt))));
+    });
+    EXPECT_FALSE(StopRequested());
+    EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+}
+
+// A manual test at 2000 RPM whose line is lost in two ways: cut, given back for a second and cut
+// again; or the parameter reads silenced for a while (the drive still answering control telegrams,
+// the watch reading the speed itself) and then the line cut, before the reads were silent for the 2 s
+// that tell. Either way the caption says that the drive does not answer, and nothing says that the drive
+// gives no value for parameter 205.
+TEST(RunWatch, ALineLostAfterAShortReturnOrAfterSilentReadsIsToldAsTheLine) {
+    const struct {
+        const char* what;
+        qint64 backMs;      // cut, then given back this long, then cut again (0: not cut first)
+        qint64 silencedMs;  // the reads silenced this long before the cut (0: none)
+        qint64 heldMs = 0;  // the program held this long as the line is cut (a slow save): no beat
+    } cases[] = {
+        {"cut, given back for a second, cut again", 1000, 0},
+        {"reads silenced for a second, then cut", 0, 1000},
+        {"reads silenced for 1.5 s, then cut", 0, 1500},
+        // Silent reads judged, not yet for 2 s, when the line is cut and nothing beats for 2.5 s.
+        {"reads silenced for 2.5 s, then cut while the program is held for 2.5 s", 0, 2500, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchFixture f;
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
+        f.StartManual(2000);
+        f.drive.actualRPM = 2000;
+        f.Beat(3000, [&] { f.Reads(2000); });
+        // The watch's own reads of the speed, answered.
+        f.Beat(3000);
+        ASSERT_FALSE(StopRequested());
+        const auto cut = [&](bool on) {
+            f.drive.silentReads = f.scaleSilent = on;
+            f.drive.silent = on;
+        };
+        if (c.backMs > 0) {
+            cut(true);
+            f.Beat(3000);
+            cut(false);
+            f.Beat(c.backMs);
+        } else {
+            f.drive.silentReads = f.scaleSilent = true;
+            f.Beat(c.silencedMs);
+        }
+        ASSERT_FALSE(StopRequested());
+        cut(true);
+        f.clock.Advance(c.heldMs);
+        // The tool box's own read of the speed goes into the cut line now and then.
+        const qint64 cutAt = f.clock.NowMs();
+        f.Beat(8000, [&] {
+            if ((f.clock.NowMs() - cutAt) % 2500 == 0) f.drive.silenceTick = f.clock.NowMs();
+        });
+        EXPECT_TRUE(f.shell.caption.contains("The drive does not answer")) << f.shell.caption.toStdString();
+        for (const QString& told : f.dialogs.MessageTexts())
+            EXPECT_FALSE(told.contains("parameter 205")) << told.toStdString();
+        EXPECT_FALSE(StopRequested());
+    }
+}

@@ -407,7 +407,7 @@ bool SendStatusPoll(serial::SerialLink& port) {
     });
 }
 
-QString SendStopCommand(serial::SerialLink& port, bool* answered) {
+QString SendStopCommand(serial::SerialLink& port, common::StopKey, bool* answered) {
     if (answered) *answered = false;
     if (ExchangeInProgress()) return {};
     const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kStopWord, 0);

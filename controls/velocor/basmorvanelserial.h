@@ -3,8 +3,9 @@
 // for their replies with bounded re-sends, decodes replies into the shared link state, and scales
 // parameter values. Exchanges never overlap: one asked for while another runs (or a read while a
 // gated write is busy) fails at once without sending.
-#include "controls/velocor/velocor_export.h"
+#include "common/stopkey.h"
 #include "controls/velocor/drivelinkstate.h"
+#include "controls/velocor/velocor_export.h"
 
 #include <QString>
 #include <cstdint>
@@ -54,7 +55,8 @@ VELOCOR_EXPORT QString SendSpeedCommand(serial::SerialLink& port, const QString&
 // drive answered.
 VELOCOR_EXPORT bool SendStatusPoll(serial::SerialLink& port);
 // One short exchange with the stop word; returns empty text. True in *answered when the drive replied.
-VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
+// Only a holder of the stop key sends it (the drive control's stop pass, handed the sequence's key).
+VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, common::StopKey key, bool* answered = nullptr);
 
 // Prompt replies: a speed command, a parameter write and a read that gives way to a stop take the
 // drive's reply as soon as it is whole, instead of at the end of the 50 ms attempt (an unusable one

@@ -30,7 +30,7 @@ TEST_F(SerialLayer, TelegramsByteForByte) {
     LinkState().RotateClockwise = false;
     SendSpeedCommand(port(), QStringLiteral("10000"));
     EXPECT_EQ(link->Sent().last(), Hex("02 06 01 84 7C 20 00 DD"));
-    EXPECT_EQ(SendStopCommand(port()), QString());
+    EXPECT_EQ(SendStopCommand(port(), common::TestStopKey()), QString());
     EXPECT_EQ(link->Sent().last(), Hex("02 06 01 06 3C 00 00 3F"));
     EXPECT_EQ(SentCount(), 5);  // every one answered at the first send
 }
@@ -225,7 +225,7 @@ TEST_F(SerialLayer, ALateReplyToAnEarlierExchangeIsNotTakenForTheOneWaiting) {
         SCOPED_TRACE(stop ? "then the stop" : "then a speed command");
         const auto second = [&] {
             bool answered = false;
-            if (stop) SendStopCommand(port(), &answered);
+            if (stop) SendStopCommand(port(), common::TestStopKey(), &answered);
             else answered = SendSpeedCommand(port(), QStringLiteral("1000")) != kNoResponse;
             return answered;
         };
@@ -283,7 +283,7 @@ TEST_F(SerialLayer, ADamagedFrameNeverLetsAnotherTelegramsReplyBeTaken) {
             if (SentCount() == 2 && link->InBufferCount() == 0) link->Inject(Hex("02 06 01 00 00 00 00 00"));
         };
         bool answered = true;
-        SendStopCommand(port(), &answered);
+        SendStopCommand(port(), common::TestStopKey(), &answered);
         clock.onIdle = nullptr;
         EXPECT_FALSE(answered);
         EXPECT_EQ(LastReply(), QByteArray());
@@ -374,7 +374,7 @@ TEST_F(SerialLayer, PromptRepliesEndOnlyTheExchangesThatGiveWay) {
         {"write", [&] { return WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")); }, true, 37},
         {"speed", [&] { return SendSpeedCommand(port(), QStringLiteral("100")); }, true, 37},
         {"stop's poll", [&] { return ReadDriveParameter(port(), QStringLiteral("515")); }, true, 50},
-        {"stop command", [&] { return SendStopCommand(port()); }, true, 50},
+        {"stop command", [&] { return SendStopCommand(port(), common::TestStopKey()); }, true, 50},
     };
     LinkState().MaxRPM = 10000;
     for (const auto& c : cases) {
@@ -431,7 +431,7 @@ TEST_F(SerialLayer, StatusWordFlagsWithFeedbackOffAndOn) {
     s.AtReference = false;
     s.Running = false;
     drive.status = 0xF988;  // fault, warning, at reference, running, every OK bit off
-    SendStopCommand(port());
+    SendStopCommand(port(), common::TestStopKey());
     EXPECT_FALSE(s.AtReference);  // kept while feedback is on
     EXPECT_FALSE(s.Running);
     EXPECT_TRUE(s.Fault);
@@ -447,7 +447,7 @@ TEST_F(SerialLayer, ExchangesNeverInterleave) {
         const int before = SentCount();
         nested = ReadDriveParameter(port(), QStringLiteral("520"));
         bool answered = true;
-        SendStopCommand(port(), &answered);
+        SendStopCommand(port(), common::TestStopKey(), &answered);
         EXPECT_FALSE(answered);
         EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("100")), kNoResponse);
         EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")), kNoResponse);
@@ -529,7 +529,7 @@ TEST_F(SerialLayer, OnceAStopIsAskedNoSpeedOrParameterTelegramGoesOutAgain) {
         {"write", [&] { WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")); }, true},
         {"gated read", [&] { ReadDriveParameter(port(), QStringLiteral("517"), true); }, true},
         {"stop's poll", [&] { ReadDriveParameter(port(), QStringLiteral("515")); }, false},
-        {"stop", [&] { SendStopCommand(port()); }, false},
+        {"stop", [&] { SendStopCommand(port(), common::TestStopKey()); }, false},
     };
     const QByteArray stop = BuildShortTelegram(1, kStopWord, 0);
     std::mt19937 random(45);

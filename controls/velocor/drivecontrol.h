@@ -116,7 +116,7 @@ public:
     // as that exchange ends, its stop command the very next telegram. While the operator leaves, the
     // pass ends at the first of its telegrams the drive does not answer (NotResponding then). Only the
     // stop sequence holds a key, and the stop is no invokable method: nothing reaches it by name.
-    QString StopDrive(common::StopKey) { return SendStop(); }
+    QString StopDrive(common::StopKey key) { return SendStop(key); }
     // The operator leaves (Exit, the close box, the program's end), or no longer does.
     void SetLeaving(bool on) { basMorvanelSerial::LinkState().Leaving = on; }
     bool Leaving() const { return basMorvanelSerial::LinkState().Leaving; }
@@ -291,9 +291,9 @@ private:
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);
     // The stop's pass: the command, its confirmation, and the watch started.
-    QString SendStop();
-    void QueueStop();
-    void SendPendingStop();
+    QString SendStop(common::StopKey key);
+    void QueueStop(common::StopKey key);
+    void SendPendingStop(common::StopKey key);
     // Closes the port a close was asked for once no stop waits or runs.
     void CloseAfterStop();
 

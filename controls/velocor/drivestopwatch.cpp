@@ -41,7 +41,7 @@ void DriveControl::EnableWatch(bool on) {
     else tmrStopDrive_.stop();
 }
 
-QString DriveControl::SendStop() {
+QString DriveControl::SendStop(common::StopKey key) {
     using namespace basMorvanelSerial;
     auto& s = LinkState();
     // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
@@ -51,7 +51,7 @@ QString DriveControl::SendStop() {
     // Another exchange holds the line: the stop goes out as the next telegram when it ends (inside
     // this control's own stop pass it is going out already).
     if (ExchangeInProgress()) {
-        if (!stopPassRunning_) QueueStop();
+        if (!stopPassRunning_) QueueStop(key);
         return {};
     }
     // A port close asked during the pass waits for its end.
@@ -79,7 +79,7 @@ QString DriveControl::SendStop() {
             return !answered && s.Leaving;
         };
         bool answered = false;
-        SendStopCommand(*serialPort_, &answered);
+        SendStopCommand(*serialPort_, key, &answered);
         NoteReply(QString(), answered);
         if (ended(answered)) return noConfirmation();
         double reading = 100;
@@ -96,7 +96,7 @@ QString DriveControl::SendStop() {
             // Polls that took several sends (replies lost after a cut line) must not hold the stop back.
             if (!answered || (reading != 0 && common::TickCount() - stopSentAt >= kStopResendMs)) {
                 bool resent = false;
-                SendStopCommand(*serialPort_, &resent);
+                SendStopCommand(*serialPort_, key, &resent);
                 stopSentAt = common::TickCount();
                 if (ended(resent)) return noConfirmation();
             }
@@ -118,18 +118,18 @@ QString DriveControl::SendStop() {
     return {};
 }
 
-void DriveControl::QueueStop() {
+void DriveControl::QueueStop(common::StopKey key) {
     if (stopPending_) return;
     stopPending_ = true;
-    basMorvanelSerial::AfterExchange([self = QPointer<DriveControl>(this), port = serialPort_] {
-        if (self) self->SendPendingStop();
-        else if (port->PortOpen()) basMorvanelSerial::SendStopCommand(*port);  // the control went meanwhile
+    basMorvanelSerial::AfterExchange([self = QPointer<DriveControl>(this), port = serialPort_, key] {
+        if (self) self->SendPendingStop(key);
+        else if (port->PortOpen()) basMorvanelSerial::SendStopCommand(*port, key);  // the control went meanwhile
     });
 }
 
-void DriveControl::SendPendingStop() {
+void DriveControl::SendPendingStop(common::StopKey key) {
     stopPending_ = false;
-    SendStop();
+    SendStop(key);
 }
 
 void DriveControl::CloseAfterStop() {

@@ -77,7 +77,7 @@ protected:
                 case 1: name = "read " + p; ReadDriveParameter(control->SerialPort(), p); break;
                 case 2: p = QStringLiteral("207"); name = "write 207"; control->WriteDrive(p, v); break;
                 case 3: name = "speed"; control->setRPM(QStringLiteral("1000")); control->ChangeRPM(); break;
-                case 4: name = "stop"; SendStopCommand(control->SerialPort()); break;
+                case 4: name = "stop"; SendStopCommand(control->SerialPort(), common::TestStopKey()); break;
                 default: name = "stop's poll"; ReadDriveParameter(control->SerialPort(), QStringLiteral("515")); break;
             }
             clock.onIdle = nullptr;
