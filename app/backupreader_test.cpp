@@ -37,6 +37,27 @@ QByteArray Recased(const QByteArray& b) {
     return out;
 }
 
+// Blanks around every "=" of a key line.
+QByteArray SpacedEquals(const QByteArray& b) {
+    QByteArray out;
+    for (const QByteArray& line : b.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        out += (eq > 0 && !line.startsWith('[') && !line.startsWith(';')) ? line.left(eq) + " = " + line.mid(eq + 1) : line;
+        out += '\n';
+    }
+    out.chop(1);
+    return out;
+}
+
+// The names of these elements (and their closing tags) in lower case.
+QByteArray LowerCased(QByteArray b, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        const QByteArray name(n);
+        b.replace("<" + name + ">", "<" + name.toLower() + ">").replace("</" + name + ">", "</" + name.toLower() + ">");
+    }
+    return b;
+}
+
 // The first section moved to the end of the file.
 QByteArray FirstSectionLast(const QByteArray& b) {
     const qsizetype second = b.indexOf("\r\n[") + 2;
@@ -74,6 +95,8 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
             {"LF line ends", Lf, true},
             {"names in other case", Recased, true},
+            {"blanks around every =", SpacedEquals, true},
+            {"CR line ends", [](QByteArray b) { return b.replace("\r\n", "\r"); }, false},
             {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
             {"cut in a value", CutInValue, false},
             {"garbage", [&](const QByteArray&) { return garbage; }, false},
@@ -114,6 +137,9 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
               [](QByteArray b) { return b.replace("</CycleConfigData>", "<CycleOptions><RampUpTime>3</RampUpTime></CycleOptions>\r\n</CycleConfigData>"); },
               true},
              {"the root in other case", [](QByteArray b) { return b.replace("CycleConfigData", "cycleconfigdata"); }, false},
+             {"values in lower case", [](const QByteArray& b) { return LowerCased(b, {"RampUpTime", "Description"}); }, true},
+             {"groups in lower case",
+              [](const QByteArray& b) { return LowerCased(b, {"CycleConfigurations", "CycleOptions"}); }, true},
              {"another root", [](QByteArray b) { return b.replace("CycleConfigData", "ValveTrainConfigData"); }, false},
              {"cut short", [](const QByteArray& b) { return b.left(b.size() / 2); }, false},
              {"garbage", [&](const QByteArray&) { return garbage; }, false},
@@ -382,4 +408,69 @@ TEST_F(BackupRule, AHeldCopysWordStaysTrue) {
     }
     EXPECT_TRUE(named) << told.join("\n---\n").toStdString();
     EXPECT_EQ(FileBytes(backup), good);
+}
+
+// A folder in a data file's place is told at the start in one wording for every kind, naming the good
+// copy, which stays held while later starts name it.
+TEST_F(BackupRule, AFolderInAFilesPlaceIsToldAndHeldForEveryKind) {
+    const char* const kinds[][2] = {
+        {"MORVANEL.REG", "Morvanel.reg"},
+        {"Configurations/Cycle Configurations.xml", "Cycle Configurations.xml"},
+        {"Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat"},
+        {"Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
+        {"Configurations/DriveParametersInfo.dat", "DriveParametersInfo.dat"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k[0]);
+        const QString file = Path(k[0]), backup = Path(QStringLiteral("Morvanel Backup/") + k[1]);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        Run();
+        Run();
+        const QByteArray good = FileBytes(backup);
+        ASSERT_FALSE(good.isEmpty());
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file));
+        const QStringList told = Run();
+        EXPECT_TRUE(Told(told, file, backup)) << told.join("\n---\n").toStdString();
+        EXPECT_TRUE(told.join("\n").contains("it cannot be read (it is a folder)")) << told.join("\n---\n").toStdString();
+        EXPECT_TRUE(common::BackupHeld(file));
+        for (int run = 0; run < 2; ++run) {
+            const QStringList later = Run();
+            EXPECT_TRUE(Told(later, file, backup)) << "run " << run << "\n" << later.join("\n---\n").toStdString();
+        }
+        EXPECT_EQ(FileBytes(backup), good);
+        // What the start moved aside goes, for the next kind's run.
+        const QFileInfo info(file);
+        for (const QString& aside : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Dirs | QDir::Files))
+            QDir(info.absoluteDir().filePath(aside)).removeRecursively(), QFile::remove(info.absoluteDir().filePath(aside));
+        if (QFileInfo(file).isDir()) QDir(file).removeRecursively();
+    }
+}
+
+// A screen file emptied: the screen starts empty, and neither that start nor the later ones, while its
+// good copy is held, name keys of items that no longer exist as "at their defaults".
+TEST_F(BackupRule, AnEmptiedScreenNamesNoKeysOfItemsThatAreGone) {
+    const QString file = Path("Morvanel Controls Settings.dat"), backup = Path("Morvanel Backup/Morvanel Controls Settings.dat");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVANEL_SOURCE_DIR "/sim/rigdata/Morvanel Controls Settings.dat"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    Run();
+    Run();
+    ASSERT_TRUE(FileBytes(backup).contains("[Control 1]"));
+    PutBytes(file, QByteArray());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        const QStringList told = Run();
+        EXPECT_TRUE(Told(told, file, backup)) << told.join("\n---\n").toStdString();
+        EXPECT_FALSE(told.join("\n").contains("in [Control ")) << told.join("\n---\n").toStdString();
+    }
+}
+
+// A value of NUL bytes is named in the start's box with a readable mark, not the NULs themselves.
+TEST_F(BackupRule, NulBytesInAValueAreShownAsAMark) {
+    const QString file = Path("MORVANEL.REG");
+    Run();
+    PutBytes(file, QByteArray(FileBytes(file)).replace("MaxRPM=", "MaxRPM=" + QByteArray(198, '\0')));
+    const QString told = Run().join("\n");
+    EXPECT_TRUE(told.contains("<198 NUL bytes>")) << told.toStdString();
+    EXPECT_FALSE(told.contains(QChar(0)));
 }

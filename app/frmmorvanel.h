@@ -345,8 +345,9 @@ private:
     void LoadBar();
     void SetupDesignScreen();
     void ShowLogoAndFreeTheBar();
-    // A damaged settings file held and kept aside before it is read; throws when it cannot be kept.
-    void KeepDamagedSettingsAside();
+    // A damaged settings file held and kept aside before it is read; throws when a readable one cannot be kept.
+    // False when the settings file cannot be read nor moved aside: it is then neither read nor written.
+    bool KeepDamagedSettingsAside();
     // A damaged cycle configuration file held and kept aside before it is read; false when it is
     // not to be read.
     bool KeepDamagedCycleFileAside();

@@ -51,10 +51,26 @@ void Trace(const QString& text) { DebugMessage(text, 1); }
 // How long a close kept during a drive exchange stays the operator's close.
 constexpr qint64 kDeferredCloseMs = 1000;
 
+// The text with each run of NUL characters (a value read from a zeroed file) as a readable mark.
+QString NulsMarked(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] != QChar(0)) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype n = 0;
+        while (i < text.size() && text[i] == QChar(0)) ++i, ++n;
+        out += n == 1 ? QStringLiteral("<NUL>") : QStringLiteral("<%1 NUL bytes>").arg(n);
+    }
+    return out;
+}
+
 // A message at start-up: the splash goes first, so that the box is not hidden behind it.
 void TellAtStartUp(const QString& text) {
     UnloadSplash();
-    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+    dialogs::MsgBox(NulsMarked(text), dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
 }
 
 // A damaged file in use is kept beside itself before its reader writes into it (moved aside when
@@ -110,7 +126,13 @@ QString LostKeys(const QString& path) {
 }
 
 // What took defaults in a damaged file: the keys it lacked as the start found it.
-QString TookDefaults(const QString& path) { return common::TookDefaultsNote(path, common::FoundAtStart(path)); }
+// A screen's sections are its items: one it lacks whole is gone, not at its defaults.
+QString TookDefaults(const QString& path) {
+    const bool screen = std::any_of(std::begin(kBackups), std::end(kBackups), [&](const BackedUp& b) {
+        return b.of == FileKind::Screen && common::ResolvePath(AppPath, QString::fromLatin1(b.file)) == path;
+    });
+    return common::TookDefaultsNote(path, common::FoundAtStart(path), screen);
+}
 
 QString BackupFolder() { return common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup")); }
 
@@ -239,7 +261,11 @@ void frmMorvanel::ReadRegistry() {
 }
 
 void frmMorvanel::ReadSettingsFile() {
-    KeepDamagedSettingsAside();
+    if (!KeepDamagedSettingsAside()) {
+        // Not read, and never written: the program runs on the default settings.
+        SavedRegistryInfo = WorkingRegistryInfo = RegistryInfo::Defaults();
+        return;
+    }
     QStringList notes;
     try {
         ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &notes);
@@ -256,7 +282,7 @@ void frmMorvanel::ReadSettingsFile() {
                           .arg(QDir::toNativeSeparators(RegFileName), notes.join(QStringLiteral("\r\n"))));
 }
 
-void frmMorvanel::KeepDamagedSettingsAside() {
+bool frmMorvanel::KeepDamagedSettingsAside() {
     // The backup is held before the file is touched: the defaults written now are no settings
     // worth a backup.
     if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds no settings"));
@@ -268,18 +294,24 @@ void frmMorvanel::KeepDamagedSettingsAside() {
                       TookDefaults(RegFileName) + common::GoodCopyNote(RegFileName));
     }
     // A file cut inside its last line, or lacking keys its backup holds, is kept as it is; the keys
-    // it lacks take their defaults.
+    // it lacks take their defaults. One that cannot be read at all (a folder in its place, no
+    // permission) is moved aside whole, so that the read writes a new one; when it cannot be moved the
+    // program goes on with the defaults and writes nothing into it.
     QString cut = SettingsFileDamage(RegFileName);
+    const bool unreadable = !cut.isEmpty() && !common::ReadIniLayout(RegFileName).readable;
     if (cut.isEmpty()) cut = LostKeys(RegFileName);
-    if (!cut.isEmpty()) {
-        DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);
-        if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
-                             QStringLiteral("The settings it lacks took their defaults, written into the file.") +
-                                 TookDefaults(RegFileName),
-                             QString()) == Damage::NotRead)
-            throw common::VbError(70,  // permission denied
-                                  QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
-    }
+    if (cut.isEmpty()) return true;
+    DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);
+    const Damage kept = KeepDamagedAside(
+        QStringLiteral("settings"), RegFileName, cut, unreadable,
+        unreadable ? QStringLiteral("A new settings file with the default settings was written.")
+                   : QStringLiteral("The settings it lacks took their defaults, written into the file.") +
+                         TookDefaults(RegFileName),
+        unreadable ? QStringLiteral("The program goes on with the default settings.") : QString());
+    if (kept != Damage::NotRead) return true;
+    if (unreadable) return false;
+    throw common::VbError(70,  // permission denied
+                          QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
 }
 
 void frmMorvanel::PlaceWindowAndNameBoardFile() {

@@ -55,7 +55,8 @@ QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(byt
 QByteArray Fingerprint(const QString& path);
 // The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
 // the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
-QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr);
+// With sectionsAreItems, the keys of a section the file lacks whole are not counted.
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr, bool sectionsAreItems = false);
 // A few of the names, then how many more.
 QString NamesAFew(const QStringList& names, int few);
 // The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
@@ -746,13 +747,14 @@ int Weight(const QString& key) {
 }  // namespace
 
 namespace {
-QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave) {
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave, bool sectionsAreItems) {
     bool saved = false;
     QList<Expected> expected = KeysExpected(path, &saved);
     if (fromSave) *fromSave = saved;
     expected.removeIf([&](const Expected& e) {
         const auto held = file.values.constFind(FoldedName(e.section));
-        return held != file.values.constEnd() && held->contains(FoldedName(e.key));
+        if (held == file.values.constEnd()) return sectionsAreItems;  // the item is gone, not at its defaults
+        return held->contains(FoldedName(e.key));
     });
     std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
         const int wa = Weight(a.key), wb = Weight(b.key);
@@ -783,12 +785,12 @@ QString KeysLostSinceBackup(const QString& path) {
              NamesAFew(lost, 6));
 }
 
-QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems) {
     // A last line cut in its key or value is no value: it goes, and its key takes its default.
     QByteArray whole = asFound;
     if (!IsXml(whole) && !whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
         whole.truncate(std::max(whole.lastIndexOf('\n'), whole.lastIndexOf('\r')) + 1);
-    const QStringList lost = KeysLost(KeyLayoutOf(whole), path);
+    const QStringList lost = KeysLost(KeyLayoutOf(whole), path, nullptr, sectionsAreItems);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }

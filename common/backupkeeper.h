@@ -148,7 +148,8 @@ void ReleaseBackup(const QString& path);
 // beside the backup until Exit backs the file up), or else its backup.
 QString KeysLostSinceBackup(const QString& path);
 // A line for a damaged file's message: the keys the file as found lacks, which took their defaults;
-// empty when it lacks none.
-QString TookDefaultsNote(const QString& path, const QByteArray& asFound);
+// empty when it lacks none. With `sectionsAreItems` (a screen, whose sections are its items) the keys
+// of a section the file lacks whole are not named: that item is gone, not at its defaults.
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems = false);
 
 }  // namespace common

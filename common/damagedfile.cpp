@@ -36,18 +36,23 @@ QString IniLayout::Value(const QString& section, const QString& key) const {
     return s == values.constEnd() ? QString() : s->value(Folded(QStringView(key).trimmed()));
 }
 
+namespace {
+QString WhyNotRead(const QFileInfo& info) {
+    if (info.isDir()) return QStringLiteral("it is a folder");
+    return info.isReadable() ? QStringLiteral("a read error") : QStringLiteral("permission denied");
+}
+}  // namespace
+
+QString WhyUnreadable(const QString& path) { return WhyNotRead(QFileInfo(path)); }
+
 IniLayout ReadIniLayout(const QString& path) {
     IniLayout layout;
     const QFileInfo info(path);
     layout.exists = info.exists();
     if (!layout.exists) return layout;
-    if (info.isDir()) {
-        layout.why = QStringLiteral("it is a folder");
-        return layout;
-    }
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    const std::optional<QByteArray> bytes = info.isDir() ? std::nullopt : ReadFileBytes(path);
     if (!bytes) {
-        layout.why = info.isReadable() ? QStringLiteral("it cannot be read") : QStringLiteral("permission denied");
+        layout.why = WhyNotRead(info);
         return layout;
     }
     return IniLayoutOf(*bytes);
@@ -65,6 +70,8 @@ IniLayout IniLayoutOf(const QByteArray& bytes) {
     layout.readable = true;
     layout.size = bytes.size();
     layout.endsWhole = EndsWhole(bytes);
+    const qsizetype cr = bytes.indexOf('\r');
+    layout.crOnly = cr >= 0 && cr < bytes.size() - 1 && !bytes.contains('\n');
     // As the settings-file reader reads it: a UTF-8 byte-order mark is no part of the first line; LF or
     // CRLF ends a line; a line that starts with "[" names a section (to its "]" or the line's end); a
     // line with "=" that is no comment is a key; only the first section of a name and the first key of
@@ -106,10 +113,15 @@ IniLayout IniLayoutOf(const QByteArray& bytes) {
     return layout;
 }
 
+QString IniCrOnlyDamage() {
+    return QStringLiteral("its lines end in CR alone, which the program does not read as line ends");
+}
+
 QString IniDamage(const IniLayout& layout, const QStringList& sections, const QString& kind) {
     if (!layout.exists) return QString();
     if (!layout.readable) return QStringLiteral("it cannot be read (%1)").arg(layout.why);
     if (layout.size == 0) return QStringLiteral("it is empty");
+    if (layout.crOnly) return IniCrOnlyDamage();
     QStringList missing;
     for (const QString& s : sections)
         if (!layout.HasSection(s)) missing << QStringLiteral("[%1]").arg(s);

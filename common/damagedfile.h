@@ -19,6 +19,7 @@ struct IniLayout {
     QString why;            // why it could not be read
     qint64 size = 0;
     bool endsWhole = true;  // empty, or its last byte ends a line
+    bool crOnly = false;    // its lines end in CR alone, which no reader takes for a line end
     QStringList sections;   // in file order, as written
     bool HasSection(const QString& section) const;
     // The value text of a key (trimmed); empty when missing.
@@ -28,13 +29,19 @@ struct IniLayout {
     QHash<QString, QString> spelled;                 // lower-case name of a section or key -> as first written
 };
 IniLayout ReadIniLayout(const QString& path);
+// Why an existing file that could not be read was not: "it is a folder", "permission denied" or "a
+// read error".
+QString WhyUnreadable(const QString& path);
 // The layout of the bytes read from an existing file.
 IniLayout IniLayoutOf(const QByteArray& bytes);
 
+// The damage of a file whose lines end in CR alone.
+QString IniCrOnlyDamage();
+
 // What is wrong with a file of `kind` ("drive parameter") that must hold every one of `sections` and
-// end with a whole line: that it cannot be read, is empty, holds none of them (garbage, or some other
-// file), lacks some (cut short) or stops inside its last line (cut short). Empty when it is whole or
-// does not exist.
+// end with a whole line: that it cannot be read, is empty, has lines that end in CR alone, holds none
+// of them (garbage, or some other file), lacks some (cut short) or stops inside its last line (cut
+// short). Empty when it is whole or does not exist.
 QString IniDamage(const IniLayout& layout, const QStringList& sections, const QString& kind);
 
 // Keeps a damaged file beside itself ("<name>.damaged", or ".damaged2" and on when taken) before

@@ -27,6 +27,8 @@ TEST(DamagedFile, TellsEachKindOfDamageAndNothingOfAWholeFile) {
         {"[A]\r\n[B]\r\n[C]\r\ny=2", "its last line stops in the middle"},  // cut inside the value
         {"[A]\r\n[B]\r\n[C]", "its last line stops in the middle"},
         {"[A]\r\n[B]\r\n[C]\r", ""},
+        // Lines that end in CR alone are told as that, not as sections or keys missing.
+        {"[A]\rx=1\r[B]\r[C]\ry=2\r", "its lines end in CR alone"},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath("f.ini");
@@ -36,7 +38,7 @@ TEST(DamagedFile, TellsEachKindOfDamageAndNothingOfAWholeFile) {
         else EXPECT_TRUE(damage.contains(QLatin1String(c.damage))) << damage.toStdString();
     }
     EXPECT_TRUE(common::IniDamage(common::ReadIniLayout(dir.filePath("missing")), kSections, "test").isEmpty());
-    EXPECT_TRUE(common::IniDamage(common::ReadIniLayout(dir.path()), kSections, "test").contains("cannot be read"));
+    EXPECT_EQ(common::IniDamage(common::ReadIniLayout(dir.path()), kSections, "test"), "it cannot be read (it is a folder)");
 }
 
 // The layout is the file as the settings-file reader reads it: names are matched without regard to

@@ -3,6 +3,7 @@
 #include "common/atomicwrite.h"
 #include "common/filebytes.h"
 #include "common/backupkeeper.h"
+#include "common/damagedfile.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -94,13 +95,21 @@ void clsXML::SaveCreatedDefaults() {
     Save(openedFile_);
 }
 
+QDomElement FirstChildNamed(const QDomNode& parent, const QString& name) {
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (SameXmlName(e.tagName(), name)) return e;
+    return {};
+}
+
+bool SameXmlName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 QDomElement clsXML::Find(const QString& group, const QString& parameter) const {
     const QDomElement root = doc_.documentElement();
     if (root.isNull() || root.tagName() != xMLRoot) return {};
     if (group.isEmpty()) return {};
-    const QDomElement g = root.firstChildElement(group);
+    const QDomElement g = FirstChildNamed(root, group);
     if (parameter.isNull() || g.isNull()) return g;
-    return parameter.isEmpty() ? QDomElement() : g.firstChildElement(parameter);
+    return parameter.isEmpty() ? QDomElement() : FirstChildNamed(g, parameter);
 }
 
 bool clsXML::Store(const QString& text) {
@@ -108,9 +117,10 @@ bool clsXML::Store(const QString& text) {
     if (!open_ || !ValidName(Application) || !ValidName(Parameter)) return false;
     QDomElement root = doc_.documentElement();
     if (root.isNull() || root.tagName() != xMLRoot) return false;  // never append to a foreign root
+    // A group or parameter the file spells in another case is that one: written in place, as spelled.
     QDomElement group = Find(Application, QString());
     if (group.isNull()) group = root.appendChild(doc_.createElement(Application)).toElement();
-    QDomElement param = group.firstChildElement(Parameter);
+    QDomElement param = FirstChildNamed(group, Parameter);
     if (param.isNull()) param = group.appendChild(doc_.createElement(Parameter)).toElement();
     while (param.hasChildNodes()) param.removeChild(param.firstChild());
     // An empty value is an empty element, as the file gives it back (no empty text node).
@@ -167,7 +177,7 @@ QString XmlFileDamage(const QString& path, const QString& root) {
     const QString resolved = common::ResolvePath(path);
     if (!QFile::exists(resolved)) return QString();
     const std::optional<QByteArray> bytes = common::ReadFileBytes(resolved);
-    if (!bytes) return QStringLiteral("it cannot be read");
+    if (!bytes) return QStringLiteral("it cannot be read (%1)").arg(common::WhyUnreadable(resolved));
     if (bytes->isEmpty()) return QStringLiteral("it is empty");
     QDomDocument doc;
     QString why;

@@ -15,6 +15,12 @@
 // when it is whole or missing.
 QString XmlFileDamage(const QString& path, const QString& root);
 
+// Group and parameter names are matched in any case, as the file spells them (the root, which names the
+// kind of file, exactly).
+bool SameXmlName(const QString& a, const QString& b);
+// The first child element of `parent` named `name` in any case; null when there is none.
+QDomElement FirstChildNamed(const QDomNode& parent, const QString& name);
+
 class clsXML : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString XmlFile MEMBER XmlFile)

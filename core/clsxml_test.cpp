@@ -423,3 +423,12 @@ TEST_F(XmlStoreTest, ANewFileIsMadeByItsSaveSoAFailedCreationLeavesNothing) {
     EXPECT_TRUE(r.limited.note.startsWith((path + ": ").toUtf8())) << r.limited.note.constData();
     EXPECT_TRUE(r.limited.note.endsWith("|")) << r.limited.note.constData();
 }
+
+// A file that cannot be read is told as the other kinds tell it, with the reason.
+TEST(XmlFileDamage, AFolderInTheFilesPlaceIsToldWithTheReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("Cycle Configurations.xml");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(XmlFileDamage(folder, QStringLiteral("CycleConfigData")), "it cannot be read (it is a folder)");
+}

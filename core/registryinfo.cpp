@@ -250,11 +250,13 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 }
 
 QString SettingsFileDamage(const QString& path) {
-    if (!QFileInfo(path).isFile()) return QString();
     const common::IniLayout layout = common::ReadIniLayout(path);
-    if (!layout.readable) return QString();
+    if (!layout.exists) return QString();
+    // A folder in its place, or a file that cannot be read: nothing of it is in force.
+    if (!layout.readable) return QStringLiteral("it cannot be read (%1)").arg(layout.why);
     // Emptied: its settings are lost when it had a good copy (a first install's empty file lost none).
     if (layout.size == 0) return common::BackupOf(path).isEmpty() ? QString() : QStringLiteral("it is empty");
+    if (layout.crOnly) return common::IniCrOnlyDamage();
     if (layout.endsWhole) return QString();
     return QStringLiteral("it is cut short: its last line stops in the middle");
 }
@@ -275,6 +277,9 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* n
         QString text;
         file.GetString(kSettingsSection, key, QString(), text, kValueBufferSize);
         const bool held = !text.isEmpty();
+        // "Key = Value": the blanks around the value are no part of it, and go before the value is
+        // cut to its field's width.
+        text = text.trimmed();
         if (!held) {
             text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
@@ -340,8 +345,18 @@ void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {
             return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
         }))
         return;
-    for (const SettingsKey& k : kSettingsKeys)
-        if (qstrcmp(k.key, "LapTimeBetweenRPMs") == 0) WriteKey(ini, k);
+    for (const SettingsKey& k : kSettingsKeys) {
+        if (qstrcmp(k.key, "LapTimeBetweenRPMs") != 0) continue;
+        // A value the file holds already ("Key = Value" as well) is not written again.
+        const std::optional<QString> held = profile::ProfileSnapshot(path).Value(kSettingsSection, NameOf(k));
+        if (held && held->trimmed() == SettingsText(SavedRegistryInfo, k)) {
+            MakeWorking(k);
+            ini.setParameter(NameOf(k));
+            ini.setNewValue(SettingsText(SavedRegistryInfo, k));
+            continue;
+        }
+        WriteKey(ini, k);
+    }
 }
 
 }  // namespace basMorvanel

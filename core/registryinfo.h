@@ -118,9 +118,10 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 QString SetDamagedSettingsFileAside(const QString& path);
 // Whether SetDamagedSettingsFileAside would set the file aside.
 bool SettingsFileUnreadable(const QString& path);
-// What is wrong with a settings file that holds its section but was cut inside its last line (it does
-// not end with its line break), or emptied while it has a backup; empty for a whole file, a first
-// install's empty one, or one that is missing. A short file that ends whole is no damage: its missing
+// What is wrong with a settings file that cannot be read (a folder in its place, no permission), holds
+// its section but was cut inside its last line (it does not end with its line break) or has lines that
+// end in CR alone, or was emptied while it has a backup; empty for a whole file, a first install's
+// empty one, or one that is missing. A short file that ends whole is no damage: its missing
 // keys take their defaults.
 QString SettingsFileDamage(const QString& path);
 

@@ -229,6 +229,24 @@ TEST_F(SettingsFileTest, TextKeysReadAsTheirSavedTextReadsBack) {
     }
 }
 
+// "Key = Value": the blanks around a value are no part of it, for every kind of key; a text key's
+// value is cut to its width after they go.
+TEST_F(SettingsFileTest, BlanksAroundTheEqualsSignAreNoPartOfTheValue) {
+    WriteFile("[Configurations]\r\nDriveType = 07\r\nCommPort = 3\r\nDriveHookedUp = True\r\nMaxRPM = 5000\r\n"
+              "LapTimeBetweenRPMs =\t1.5 \r\nEnableOutput1 = true\r\n");
+    QStringList notes;
+    ReadMorvanelRegistryFile(ini, path, &notes);
+    EXPECT_EQ(SavedRegistryInfo.DriveType, "07");
+    EXPECT_EQ(DriveType, "07");
+    EXPECT_EQ(SavedRegistryInfo.CommPort, "3");
+    EXPECT_TRUE(DriveHookedUp);
+    EXPECT_TRUE(SavedRegistryInfo.EnableOutput1);
+    EXPECT_EQ(SavedRegistryInfo.MaxRPM, 5000);
+    EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, 1.5f);
+    EXPECT_TRUE(notes.isEmpty()) << notes.join('\n').toStdString();
+    EXPECT_EQ(Line("DriveType "), " 07");  // the file keeps its own form
+}
+
 // A text that converts outside its key's range reads as its saved text reads back: clamped.
 TEST_F(SettingsFileTest, EveryValueReadsAsItsSavedTextReadsBack) {
     struct Case { QByteArray file; float lapTime; int32_t maxRpm; QString commPort; };

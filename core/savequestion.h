@@ -45,6 +45,7 @@ inline bool Settled(SaveAnswer a) { return a == SaveAnswer::Saved || a == SaveAn
 // of it is the defaults, not what it holds, so the save asks first, naming the file and its good copy
 // (Yes/No, No the default; Esc and the close button answer No). True when the save may write: the
 // file was read, or the operator answered Yes. `what` names what the save writes ("the cycle options").
+// A save asked by AskToSave that this stops is Cancelled, not Failed: nothing failed.
 bool MayWriteOverUnread(const QString& path, const QString& what);
 
 }  // namespace core

@@ -1,6 +1,9 @@
 #include "core/savequestion.h"
 
+#include "common/backupkeeper.h"
 #include "platform/dialogs/scripteddialogs.h"
+
+#include <QTemporaryDir>
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -78,4 +81,44 @@ TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
         EXPECT_EQ(core::GoesAhead(got), got != SaveAnswer::Failed && got != SaveAnswer::Cancelled);
         EXPECT_EQ(core::Settled(got), got == SaveAnswer::Saved || got == SaveAnswer::Discarded);
     }
+}
+
+// No or Esc to writing over a file that was not read stops the save: at the exit that is no failure,
+// and "could not be saved" is not asked; the action stops with the edits kept.
+TEST(SaveQuestion, DecliningToWriteOverAFileNotReadIsNoFailedSave) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Cycle Configurations.xml");
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Cycle Configurations.xml", "cycle configuration",
+                                                  [](const QString&) { return QString(); },
+                                                  common::FileKind::CycleConfiguration}});
+    common::NoteFileNotRead(file);
+    ASSERT_TRUE(common::FileNotRead(file));
+    for (const int declined : {dialogs::vbNo, dialogs::vbCancel}) {
+        for (const bool exiting : {true, false}) {
+            SCOPED_TRACE(testing::Message() << declined << " exiting " << exiting);
+            dialogs::ScopedScriptedDialogs script;
+            script.QueueAnswer(dialogs::vbYes);
+            script.QueueAnswer(declined);
+            script.QueueAnswer(dialogs::vbYes);  // to "Exit anyway?", were it asked
+            const SaveAnswer got = core::AskToSave(
+                {QStringLiteral("options"), [&] { return core::MayWriteOverUnread(file, QStringLiteral("the cycle options")); },
+                 exiting, {}});
+            EXPECT_EQ(got, SaveAnswer::Cancelled);
+            EXPECT_FALSE(core::GoesAhead(got));
+            const QStringList texts = script.MessageTexts();
+            ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+            EXPECT_TRUE(texts[1].endsWith("Write the cycle options over the file?")) << texts[1].toStdString();
+        }
+    }
+    // A save that fails after Yes to the write is still a failure.
+    dialogs::ScopedScriptedDialogs script;
+    script.QueueAnswer(dialogs::vbYes);
+    script.QueueAnswer(dialogs::vbYes);
+    script.QueueAnswer(dialogs::vbNo);
+    EXPECT_EQ(core::AskToSave({QStringLiteral("options"),
+                               [&] { return core::MayWriteOverUnread(file, QStringLiteral("the cycle options")) && false; },
+                               true, {}}),
+              SaveAnswer::Failed);
+    EXPECT_EQ(script.MessageTexts().size(), 3);
 }

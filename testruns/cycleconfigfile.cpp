@@ -52,9 +52,10 @@ void NoteAdjusted(QStringList* adjusted, const char* group, const QString& name,
         adjusted->append(QStringLiteral("%1/%2=%3: used as %4").arg(QLatin1String(group), name, text, used));
 }
 
-// The step values the file holds, by group and element name, as the store would find them (the first
-// group of a name, the first element of a name in it). One parse serves every step: the store's own
-// lookups scan a group for each value, which for thousands of steps takes many seconds.
+// The step values the file holds, by group and element name (in lower case), as the store would find
+// them (the first group of a name, the first element of a name in it, in any case). One parse serves
+// every step: the store's own lookups scan a group for each value, which for thousands of steps takes
+// many seconds.
 using StepValues = QHash<QString, QHash<QString, QString>>;
 StepValues StepValuesOf(const QString& file)
 {
@@ -66,10 +67,10 @@ StepValues StepValuesOf(const QString& file)
     for (const auto& v : kCycleStepValues) {
         const QString group = QString::fromLatin1(v.xmlGroup);
         QHash<QString, QString>& names = values[group];
-        const QDomElement g = doc.documentElement().firstChildElement(group);
+        const QDomElement g = FirstChildNamed(doc.documentElement(), group);
         for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            if (!names.contains(e.tagName()))
-                names.insert(e.tagName(), e.text());
+            if (!names.contains(e.tagName().toLower()))
+                names.insert(e.tagName().toLower(), e.text());
     }
     return values;
 }
@@ -136,7 +137,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         for (const auto& v : kCycleStepValues) {
             const QString name = records::CycleStepXmlName(v, n);
             QHash<QString, QString>& group = values[QString::fromLatin1(v.xmlGroup)];
-            if (group.contains(name))
+            if (group.contains(name.toLower()))
                 continue;
             if (opened) {
                 missing.append(QString::fromLatin1(v.xmlGroup) + QLatin1Char('/') + name);
@@ -144,7 +145,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             }
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             WriteValue(xml, v.xmlGroup, name, def);
-            group.insert(name, def);
+            group.insert(name.toLower(), def);
             createdNames.insert(QString::fromLatin1(v.xmlGroup) + QLatin1Char('/') + name);
             created = true;
         }
@@ -178,7 +179,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
             const QString name = records::CycleStepXmlName(v, n);
-            const QString raw = values.value(QString::fromLatin1(v.xmlGroup)).value(name);
+            const QString raw = values.value(QString::fromLatin1(v.xmlGroup)).value(name.toLower());
             QString text = vb::ClampText(raw, v.min, max);
             if (!v.store(cfg.steps, n, text)) {
                 text = vb::ClampText(def, v.min, max);

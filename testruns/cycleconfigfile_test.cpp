@@ -255,3 +255,62 @@ TEST(CycleConfigFile, OptionsReplacedDuringTheSaveLeaveTheFileAsAsked)
     for (int n = 1; n <= 300; ++n)
         EXPECT_EQ(back.steps.RPM[static_cast<size_t>(n)], asked.steps.RPM[static_cast<size_t>(n)]) << n;
 }
+
+// Names in another case are the file's own: the values typed are in force, and the read adds nothing
+// (no group or value of the template beside them); the judge takes the file as the reader does.
+TEST(CycleConfigFile, NamesInAnyCaseAreReadAsTheFileHoldsThem)
+{
+    Files fx;
+    const QString file = fx.Path("Cycle Configurations.xml");
+    CycleConfiguration cfg;
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    cfg.info.RampUpTime = 17;
+    cfg.info.Description = vb::FixedText("Bench 7 cams", 50);
+    cfg.info.NumberOfSteps = 3;
+    cfg.steps.ResizeKeep(3);
+    cfg.steps.RPM[2] = 4321;
+    ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx));
+    const QByteArray saved = ReadBytes(file);
+    const auto recased = [&](std::initializer_list<std::pair<const char*, const char*>> names) {
+        QByteArray b = saved;
+        for (const auto& [from, to] : names)
+            b.replace(QByteArray("<") + from + ">", QByteArray("<") + to + ">")
+                .replace(QByteArray("</") + from + ">", QByteArray("</") + to + ">");
+        return b;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"values in lower case", recased({{"RampUpTime", "rampuptime"}, {"Description", "description"},
+                                          {"Step_2_RPM", "STEP_2_rpm"}})},
+        {"groups in lower case", recased({{"CycleConfigurations", "cycleconfigurations"}, {"CycleOptions", "cycleoptions"},
+                                          {"RPMStepInfoSet1", "rpmstepinfoset1"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.bytes, saved);
+        for (const records::FileUse use : {records::FileUse::Own, records::FileUse::Opened}) {
+            WriteBytes(file, c.bytes);
+            EXPECT_EQ(CycleFileDamage(file), QString());
+            CycleConfiguration back;
+            QString error;
+            ASSERT_EQ(ReadCycleInfo(file, back, fx.ctx, &error, use), CycleRead::Read) << error.toStdString();
+            EXPECT_EQ(back.info.RampUpTime, 17.f);
+            EXPECT_EQ(back.info.Description, vb::FixedText("Bench 7 cams", 50));
+            EXPECT_EQ(back.steps.RPM[2], 4321);
+            EXPECT_EQ(ReadBytes(file), c.bytes);
+        }
+        // A save writes each value into the element the file spells, and adds none beside it.
+        cfg.info.RampUpTime = 12;
+        ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx));
+        const QByteArray again = ReadBytes(file);
+        EXPECT_EQ(again.count("ampUpTime>") + again.count("ampuptime>"), 2) << again.left(600).toStdString();
+        EXPECT_FALSE(again.contains("Obrenta"));
+        CycleConfiguration back;
+        ASSERT_EQ(ReadCycleInfo(file, back, fx.ctx), CycleRead::Read);
+        EXPECT_EQ(back.info.RampUpTime, 12.f);
+        cfg.info.RampUpTime = 17;
+    }
+}
