@@ -44,4 +44,9 @@ frmDynamicDurationSetup::Levels frmDynamicDurationSetup::TypedLevels() const
     return out;
 }
 
-QString frmDynamicDurationSetup::LevelText(float level) { return vb::Format(level, QStringLiteral(".000")); }
+QString frmDynamicDurationSetup::LevelText(float level)
+{
+    // A level typed finer than a thousandth shows whole, so a save stores it unchanged.
+    const QString text = vb::Format(level, QStringLiteral(".000"));
+    return vb::ToSingle(vb::Val(text)) == level ? text : vb::SingleText(level, vb::LeadingZero::Without);
+}
