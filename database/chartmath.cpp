@@ -199,13 +199,6 @@ void LevelStartPoints(std::vector<QList<QPointF>>& traces)
 }
 }  // namespace
 
-LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& hd, float travelScaleThreshold)
-{
-    // The lift scale reaches at least the full travel, so a full lift stays on the chart.
-    const float yMax = std::max(hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f, hd.TotalTravel);
-    return LiftScaleTops{std::isfinite(yMax) ? yMax : 1.6f, hd.TotalTravel > 0.9f ? 0.2f : 0.1f};
-}
-
 QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double fullBottom, double fullTop, double bottom,
                                   double top)
 {
@@ -238,7 +231,7 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
                                 int step, bool dataValid, const records::LiftScaling& scaling, float travelScaleThreshold)
 {
     LiftTraces out;
-    const LiftScaleTops tops = ValveTrainScaleTops(hd, travelScaleThreshold);
+    const records::LiftScaleTops tops = records::ValveTrainScaleTops(hd.TotalTravel, travelScaleThreshold);
     out.yMax = tops.yMax;
     out.deltaMax = tops.deltaMax;
     // A baseline without a lift span (no divisor) has no lift to draw.

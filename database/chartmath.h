@@ -82,12 +82,6 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header,
 // Traces of the velocity graph: the baseline's, and the shown step's unless step is 0.
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
                                                      const records::SampleArray& velocity, int step);
-// The top of the lift scale (Ymax: 1.6 above the threshold, else 0.9, raised to TotalTravel where
-// that is higher) and of the delta scale (DeltaMax) of a valve-train header.
-struct LiftScaleTops {
-    float yMax = 0, deltaMax = 0;
-};
-LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& header, float travelScaleThreshold);
 // The ten scale labels (label 0 the lowest) of graph kind 0..3 for the y window bottom..top shown.
 // scaleTop is Ymax (kinds 0, 2), DeltaMax (1) or the velocity high limit (3), velLow the velocity low
 // limit that label 0 of kind 3 reads. Over the full window fullBottom..fullTop they are the lift,

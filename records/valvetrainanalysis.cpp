@@ -36,6 +36,12 @@ LiftReading ReadLifts(float baselineCount, float dataCount, const LiftScaling& s
     return r;
 }
 
+LiftScaleTops ValveTrainScaleTops(float totalTravel, float travelScaleThreshold)
+{
+    const float yMax = std::max(totalTravel > travelScaleThreshold ? 1.6f : 0.9f, totalTravel);
+    return LiftScaleTops{std::isfinite(yMax) ? yMax : 1.6f, totalTravel > 0.9f ? 0.2f : 0.1f};
+}
+
 double LiftChartValue(double lift, float yMax) { return 500 + lift * 4500 / yMax; }
 
 double DeltaChartValue(double delta, float deltaMax) { return 2500 + delta * 2500 / deltaMax; }

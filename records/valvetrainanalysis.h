@@ -176,6 +176,13 @@ struct LiftReading {
 };
 LiftReading ReadLifts(float baselineCount, float dataCount, const LiftScaling& scaling);
 
+// The top of the lift scale (Ymax: 1.6 above the threshold, else 0.9, raised to totalTravel where
+// that is higher, so a full lift stays on the chart) and of the delta scale (DeltaMax).
+struct LiftScaleTops {
+    float yMax = 0, deltaMax = 0;
+};
+LiftScaleTops ValveTrainScaleTops(float totalTravel, float travelScaleThreshold);
+
 // Chart units (0..5000, ten labels a tenth apart from 500 up) of the lift graphs: zero lift at 500
 // (label 0), yMax at 5000 (label 9).
 double LiftChartValue(double lift, float yMax);
