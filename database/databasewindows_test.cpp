@@ -284,8 +284,10 @@ TEST_F(WindowsFixture, SetupDialogKeepsLevelsAtThePrecisionTyped)
     profile::GetPrivateProfileString("Dynamic Duration", "Duration 0", "missing", text, 255,
                                      basMorvanel::ValveTrainConfigurationsFile);
     EXPECT_EQ(text, "0.4025");
+    if (page.DynamicDurationWindow())
+        EXPECT_EQ(page.DynamicDurationWindow()->lblLift[0]->text(), ".4025") << "the window shows the level in force";
     for (const auto& [level, text] : {std::pair{0.3f, ".300"}, {1.25f, "1.250"}, {0.0f, ".000"}, {0.12345f, ".12345"}})
-        EXPECT_EQ(frmDynamicDurationSetup::LevelText(level), text) << level;
+        EXPECT_EQ(records::DurationLevelText(level), text) << level;
 }
 
 TEST_F(WindowsFixture, ValveTrainFileDataWindowListsTheOpenFile)

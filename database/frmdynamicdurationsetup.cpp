@@ -19,7 +19,7 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
     grid->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 1);
     for (int i = 0; i < records::kDurationLevels; ++i) {
         grid->addWidget(new QLabel(QString::number(i + 1), this), i + 1, 0);
-        txtLift[i] = new QLineEdit(LevelText(levels[i]), this);
+        txtLift[i] = new QLineEdit(records::DurationLevelText(levels[i]), this);
         txtLift[i]->setObjectName(QStringLiteral("txtLift%1").arg(i));
         grid->addWidget(txtLift[i], i + 1, 1);
     }
@@ -42,11 +42,4 @@ frmDynamicDurationSetup::Levels frmDynamicDurationSetup::TypedLevels() const
     for (int i = 0; i < records::kDurationLevels; ++i)
         out[i] = vb::ToSingle(vb::Val(txtLift[i]->text()));
     return out;
-}
-
-QString frmDynamicDurationSetup::LevelText(float level)
-{
-    // A level typed finer than a thousandth shows whole, so a save stores it unchanged.
-    const QString text = vb::Format(level, QStringLiteral(".000"));
-    return vb::ToSingle(vb::Val(text)) == level ? text : vb::SingleText(level, vb::LeadingZero::Without);
 }

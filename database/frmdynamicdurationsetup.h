@@ -19,6 +19,4 @@ public:
     // The number each box begins with, in single precision (0 when a box holds no number).
     Levels TypedLevels() const;
 
-    // ".000" (0.3 gives ".300"); a level finer than that shows all its digits (0.4025 gives ".4025").
-    static QString LevelText(float level);
 };

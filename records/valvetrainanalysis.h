@@ -259,12 +259,16 @@ double VelocityChartValue(int16_t count, float lowLimit, float highLimit);
 
 constexpr int kDurationLevels = 8;
 struct DurationRow {
-    QString lift;   // the level, ".000"
+    QString lift;   // the level (DurationLevelText)
     QString open;   // opening degree
     QString close;  // closing degree
     QString delta;  // close minus open, "0.0"
 };
 using DurationRows = std::array<DurationRow, kDurationLevels>;
+
+// A level as the set-up dialog and the window show it: ".000" (0.3 gives ".300"); a level finer than
+// that shows all its digits (0.4025 gives ".4025").
+QString DurationLevelText(float level);
 
 // Rows as the window shows them before a computation: the levels, open and close "0", delta "0".
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels);

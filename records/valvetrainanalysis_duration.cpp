@@ -26,11 +26,18 @@ QString CrossingText(float x, int n)
 }
 }  // namespace
 
+QString DurationLevelText(float level)
+{
+    // A level typed finer than a thousandth shows whole, so a save stores it unchanged.
+    const QString text = vb::Format(level, QStringLiteral(".000"));
+    return vb::ToSingle(vb::Val(text)) == level ? text : vb::SingleText(level, vb::LeadingZero::Without);
+}
+
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels)
 {
     DurationRows rows;
     for (int k = 0; k < kDurationLevels; ++k) {
-        rows[k].lift = vb::Format(levels[k], QStringLiteral(".000"));
+        rows[k].lift = DurationLevelText(levels[k]);
         rows[k].open = rows[k].close = rows[k].delta = QStringLiteral("0");
     }
     return rows;
