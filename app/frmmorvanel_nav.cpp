@@ -14,6 +14,7 @@
 #include "controls/velocor/drivecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
+#include "records/valvetrainanalysis.h"
 #include "widgets/windowkeys.h"
 
 #include <QKeySequence>
@@ -326,7 +327,7 @@ void frmMorvanel::EnterCycle() {
 }
 
 void frmMorvanel::EnterValveTrain() {
-    const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
+    const float yMax = records::ValveTrainScaleTops(ports_.runs->TotalTravel(), TravelScaleThreshold).yMax;
     ViewingDatabase = false;
     SetPageCaption(QStringLiteral("Morvanel - Test - Valve Train"));
     picValveTrainBox->show();
@@ -459,7 +460,7 @@ void frmMorvanel::SetupOptions() {
 
 void frmMorvanel::SetupTest() {
     SetPageCaption(kCaptionTest);
-    const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
+    const float yMax = records::ValveTrainScaleTops(ports_.runs->TotalTravel(), TravelScaleThreshold).yMax;
     ports_.runs->UpdateVTStripChartsLabels(false, true, 0.9f, 720);
     ports_.runs->UpdateVTStripChartsLabels(false, false, yMax, 720);
     ports_.runs->UpdateValveTrainLabels(0.9f, 720);

@@ -109,6 +109,10 @@ QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t
                 out.append(QPointF(x, y));
         }
     }
+    // The start point reads 0 at the bottom of a scale from 0; on a scale from any other Low it stands
+    // level with the first step drawn, so no line runs to it from a value never measured.
+    if (fromX <= 0 && toX >= 0 && out.size() > 1 && chart.DataSetLow(t + 1) != 0)
+        out[0].setY(out[1].y());
     return out;
 }
 
@@ -195,11 +199,6 @@ void LevelStartPoints(std::vector<QList<QPointF>>& traces)
 }
 }  // namespace
 
-LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& hd, float travelScaleThreshold)
-{
-    return LiftScaleTops{hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f, hd.TotalTravel > 0.9f ? 0.2f : 0.1f};
-}
-
 QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double fullBottom, double fullTop, double bottom,
                                   double top)
 {
@@ -214,34 +213,31 @@ QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double
     const double y9 = fullTop, y0 = fullTop - 0.9 * (fullTop - fullBottom);
     const double perUnit = y9 == y0 ? 0.0 : (v9 - v0) / (y9 - y0);
     const double labelStep = std::abs((top - bottom) / 10 * perUnit);
-    // Lift reads to a thousandth; velocity in whole units unless the window is narrower than that.
-    const int decimals = kind != 3 ? 3 : labelStep >= 1 ? 0 : labelStep >= 0.1 ? 1 : 2;
-    const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
-    QStringList labels;
+    std::vector<double> values;
     for (int k = 0; k < 10; ++k) {
         const double y = top - (9 - k) * (top - bottom) / 10;
-        double v = v0 + (y - y0) * perUnit;
-        if (std::abs(v) < 0.5 * std::pow(10.0, -decimals))
-            v = 0;  // reads 0, not -0
-        labels << vb::Format(v, pattern);
+        values.push_back(v0 + (y - y0) * perUnit);
     }
+    // Velocity reads as finely as its labels need; lift to a thousandth.
+    if (kind == 3)
+        return records::VelocityLabelTexts(values, labelStep);
+    QStringList labels;
+    for (double v : values)
+        labels << vb::Format(std::abs(v) < 0.0005 ? 0.0 : v, QStringLiteral("0.000"));  // reads 0, not -0
     return labels;
 }
 
 LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, const records::SampleArray& working,
-                                int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
-                                float travelScaleThreshold)
+                                int step, bool dataValid, const records::LiftScaling& scaling, float travelScaleThreshold)
 {
     LiftTraces out;
-    const LiftScaleTops tops = ValveTrainScaleTops(hd, travelScaleThreshold);
+    const records::LiftScaleTops tops = records::ValveTrainScaleTops(hd.TotalTravel, travelScaleThreshold);
     out.yMax = tops.yMax;
     out.deltaMax = tops.deltaMax;
-    const float fullScale = 4500 * hd.TotalTravel / out.yMax;
-    const float deltaFactor = hd.TotalTravel > 0.9f ? 10.5f : 5.05f;
-    if (liftCountSpan == 0)
+    // A baseline without a lift span (no divisor) has no lift to draw.
+    if (!records::ExactLift(0, scaling))
         return out;
     out.drawn = true;
-    const float cs = fullScale / liftCountSpan;
     const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
     // Step 0: the test stopped after its baseline, so only the baseline is drawn.
     const bool stepShown = step >= 1;
@@ -254,19 +250,21 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
     }
     if (kind != 0 && kind != 1 && kind != 2)
         return out;
+    // Every point stands where the labels read the lift the read-out shows at its degree.
     for (int d = 0; d <= last; ++d) {
-        const float b = working.At(0, d), s = working.At(step, d);
+        const records::LiftReading r = records::ReadLifts(working.At(0, d), working.At(step, d), scaling);
         const double x = d + 1;
-        const float delta = 2500 - (b - s) * deltaFactor * cs;
+        const double base = records::LiftChartValue(r.baseline, out.yMax), data = records::LiftChartValue(r.data, out.yMax);
+        const double delta = records::DeltaChartValue(r.delta, out.deltaMax);
         if (kind == 0) {
-            out.traces[0].append(QPointF(x, std::floor((b - baselineMinCount) * cs + 500)));
+            out.traces[0].append(QPointF(x, std::floor(base)));
             if (stepShown)
-                out.traces[1].append(QPointF(x, std::floor((s - baselineMinCount) * cs + 500)));
+                out.traces[1].append(QPointF(x, std::floor(data)));
         } else if (kind == 1 && dataValid) {
             out.traces[0].append(QPointF(x, delta));
         } else if (kind == 2 && dataValid) {
-            out.traces[0].append(QPointF(x, (b - baselineMinCount) * cs + 500));
-            out.traces[1].append(QPointF(x, (s - baselineMinCount) * cs + 500));
+            out.traces[0].append(QPointF(x, base));
+            out.traces[1].append(QPointF(x, data));
             out.traces[2].append(QPointF(x, delta));
         }
     }
@@ -289,8 +287,9 @@ std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainIn
 
 Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cx, double cy)
 {
-    const double bottom = velocity ? vb::RoundHalfEven(velLow) : 0;
-    const double top = velocity ? vb::RoundHalfEven(velHigh) : 5000;
+    // The velocity graph's full range is the limits themselves, as its labels and its trace read them.
+    const double bottom = velocity ? velLow : 0;
+    const double top = velocity ? velHigh : 5000;
     if (index >= 10 || index < 0)
         return Window{0, 720, bottom, top};
     const float f = ZoomFactor(index);

@@ -36,7 +36,8 @@ bool CyclePointY(const records::ControlInfo& chart, int k, float r, double* y);
 // The value the read-out and the range text show: an analog value rounded to two decimals.
 float ShownValue(const records::ControlInfo& chart, int k, float r);
 
-// Points of trace t (data set t + 1) with x from fromX to toX: the start point (0, 0), then cycle c
+// Points of trace t (data set t + 1) with x from fromX to toX: the start point at x 0 (y 0 on a scale
+// from Low 0, else level with the first step drawn), then cycle c
 // step s at x = (c - 1) N + s for collected steps that are stored. Only the cycles in the range are read, so a view
 // draws straight from the file's values.
 QList<QPointF> CycleTrace(const records::CycleFile& file, const records::ControlInfo& chart, int t,
@@ -72,18 +73,15 @@ struct LiftTraces {
     std::vector<QList<QPointF>> traces;
 };
 // Traces of graph kind 0 (displacement), 1 (delta) or 2 (combined) for the shown step; step 0 (no
-// data step) draws the baseline alone.
+// data step) draws the baseline alone. Each point stands at the height where the graph's labels read
+// the lift (or delta) that the cursor read-out shows at its degree (records::ReadLifts); nothing is
+// drawn when the scaling has no divisor.
 LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header, const records::SampleArray& working,
-                                int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
+                                int step, bool dataValid, const records::LiftScaling& scaling,
                                 float travelScaleThreshold);
 // Traces of the velocity graph: the baseline's, and the shown step's unless step is 0.
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
                                                      const records::SampleArray& velocity, int step);
-// The top of the lift scale (Ymax) and of the delta scale (DeltaMax) of a valve-train header.
-struct LiftScaleTops {
-    float yMax = 0, deltaMax = 0;
-};
-LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& header, float travelScaleThreshold);
 // The ten scale labels (label 0 the lowest) of graph kind 0..3 for the y window bottom..top shown.
 // scaleTop is Ymax (kinds 0, 2), DeltaMax (1) or the velocity high limit (3), velLow the velocity low
 // limit that label 0 of kind 3 reads. Over the full window fullBottom..fullTop they are the lift,
@@ -92,7 +90,7 @@ LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& header, float t
 QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double fullBottom, double fullTop,
                                   double bottom, double top);
 // The valve-train view's window for zoom index 0..10 round the cursor; velocity graphs use the
-// rounded velocity limits as their full range.
+// velocity limits as their full range.
 Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cursorX, double cursorY);
 
 }  // namespace database

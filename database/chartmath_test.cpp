@@ -136,6 +136,23 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     EXPECT_EQ(xs(0, -5, 0.5), (QList<double>{0}));
     EXPECT_EQ(xs(0, 6.5, 1e9), QList<double>{});
     EXPECT_EQ(xs(1, -1, 100), QList<double>{}) << "a trace the chart does not have";
+
+    // The start point reads 0 on a scale from 0; on one from another Low it stands level with the
+    // first step, not on the Low label.
+    const struct {
+        float low, high;
+        double startY;
+    } starts[] = {{0, 100, 0}, {-10, 100, 5000 * 0.25}, {20, 100, 5000 * 0.25}};
+    for (const auto& c : starts) {
+        records::CycleFile quarter = f;  // the first step a quarter of the way up the scale
+        quarter.data.Set(0, 1, 1, 1024);
+        const QList<QPointF> points = CycleTrace(quarter, Chart(0, c.low, c.high), 0);
+        ASSERT_GE(points.size(), 2) << c.low;
+        EXPECT_EQ(points[0].x(), 0) << c.low;
+        EXPECT_NEAR(points[0].y(), c.startY, 0.01) << c.low;
+        if (c.low != 0)
+            EXPECT_EQ(points[0].y(), points[1].y()) << c.low;
+    }
 }
 
 TEST(ChartMath, ZoomWindows)
@@ -165,7 +182,8 @@ TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
         a.Set(1, d, static_cast<int16_t>(step[d]));
     }
     // Ymax 0.9: full scale 2250 chart units over a span of 1000 counts.
-    LiftTraces t = ValveTrainLiftTraces(0, h, a, 1, true, 1000, 100, 0.9f);
+    const records::LiftScaling scaling{100, 1100, 0.45f, false};
+    LiftTraces t = ValveTrainLiftTraces(0, h, a, 1, true, scaling, 0.9f);
     ASSERT_TRUE(t.drawn);
     ASSERT_EQ(t.traces.size(), 2u);
     EXPECT_EQ(t.traces[0].size(), 5);
@@ -175,7 +193,7 @@ TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
     for (int k : {0, 1, 2}) {
         a.Set(0, 0, 400);
         a.Set(1, 0, 300);
-        const LiftTraces level = ValveTrainLiftTraces(k, h, a, 1, true, 1000, 100, 0.9f);
+        const LiftTraces level = ValveTrainLiftTraces(k, h, a, 1, true, scaling, 0.9f);
         for (const QList<QPointF>& trace : level.traces)
             EXPECT_EQ(trace[0], QPointF(0, trace[1].y())) << "kind " << k;
         a.Set(0, 0, 100);
@@ -185,13 +203,13 @@ TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
     h.VelHighLimit = 100;
     for (const QList<QPointF>& trace : ValveTrainVelocityTraces(h, a, 1))
         EXPECT_EQ(trace[0], QPointF(0, trace[1].y())) << "velocity";
-    t = ValveTrainLiftTraces(1, h, a, 1, true, 1000, 100, 0.9f);
+    t = ValveTrainLiftTraces(1, h, a, 1, true, scaling, 0.9f);
     ASSERT_EQ(t.traces.size(), 1u);
     EXPECT_EQ(t.traces[0][0], QPointF(0, 2500));
-    EXPECT_NEAR(t.traces[0][3].y(), 2500 - 100 * 5.05 * 2.25, 1e-2);
-    t = ValveTrainLiftTraces(2, h, a, 1, false, 1000, 100, 0.9f);
+    EXPECT_NEAR(t.traces[0][3].y(), 2500 - 0.045 * 2500 / 0.1, 1e-2);  // 0.405 - 0.450 on the 0.1 scale
+    t = ValveTrainLiftTraces(2, h, a, 1, false, scaling, 0.9f);
     EXPECT_EQ(t.traces[0].size(), 1) << "without step data only the start points";
-    EXPECT_FALSE(ValveTrainLiftTraces(0, h, a, 1, true, 0, 100, 0.9f).drawn);
+    EXPECT_FALSE(ValveTrainLiftTraces(0, h, a, 1, true, records::LiftScaling{100, 100, 0.45f, false}, 0.9f).drawn);
 }
 
 TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
@@ -240,4 +258,26 @@ TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
     const QStringList zoomed = ValveTrainScaleLabels(0, 0.9f, 0, 0, 5000, 2025, 3525);
     EXPECT_EQ(zoomed.front(), "0.335");
     EXPECT_EQ(zoomed.back(), "0.605");
+}
+
+// The lift scale reaches the full travel: a full lift stands on the chart at the label that reads it.
+TEST(ChartMath, TheLiftScaleReachesTheFullTravel)
+{
+    const std::pair<float, float> tops[] = {{0.45f, 0.9f}, {0.9f, 0.9f}, {1.0f, 1.6f}, {1.6f, 1.6f}, {1.79f, 1.79f}, {2.0f, 2.0f}};
+    records::SampleArray a;
+    for (int d = 0; d < 4; ++d)
+        a.Set(0, d, static_cast<int16_t>(d == 2 ? 1100 : 100));
+    for (const auto& [travel, yMax] : tops) {
+        SCOPED_TRACE(travel);
+        records::ValveTrainInfo h;
+        h.TotalTravel = travel;
+        h.EncoderResolution = 4;
+        const LiftTraces t = ValveTrainLiftTraces(0, h, a, 0, false, records::LiftScaling{100, 1100, travel, false}, 0.9f);
+        EXPECT_FLOAT_EQ(t.yMax, yMax);
+        ASSERT_EQ(t.traces.size(), 1u);
+        const double full = t.traces[0][3].y();  // degree 2: the full lift
+        EXPECT_LE(full, 5000);
+        const QStringList labels = records::LiftScaleLabels(false, t.yMax);
+        EXPECT_NEAR((full - 500) / 4500 * labels[9].toDouble(), travel, labels[9].toDouble() / 9 / 10);
+    }
 }

@@ -22,8 +22,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 using namespace records;
@@ -1051,4 +1053,95 @@ TEST_F(PageFixture, FilesCopiedIntoTheFolderShowInTheList)
     EXPECT_EQ(names(), (QStringList{"A.VLT", "V.VLT"}));
     EXPECT_EQ(basMorvanel::DatabaseItemIndex, 2);
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+// Every valve-train graph draws its points where its own labels read the value the read-out (or,
+// for velocity, the export) gives at that degree: known samples in, the drawn height read back
+// against the label texts, within a tenth of a label step.
+TEST_F(PageFixture, EveryGraphDrawsItsValuesWhereItsLabelsReadThem)
+{
+    // Zero lift at 1000 counts, full lift 1.0 at 2000 (travel 1.0: lift scale 1.6, delta scale 0.2).
+    // The baseline peaks at 0.990 and drops out to 0 counts at degree 100; the step stands 0.050
+    // above it away from the peak and 0.200 below it at the peak.
+    const auto sample = [](int c, int d) {
+        const int away = std::abs(360 - d);
+        if (c == 0)
+            return d == 100 ? 0 : d == 200 ? 2000 : 1000 + std::max(0, 990 - 5 * away);
+        return 1050 + std::max(0, 740 - 5 * away);
+    };
+    QByteArray bytes = fixtures::ValveTrainFile(2, 1, 720, true, sample);
+    qToLittleEndian<float>(1.0f, bytes.data() + 102);    // TotalTravel
+    qToLittleEndian<float>(-2.5f, bytes.data() + 198);   // VelLowLimit
+    qToLittleEndian<float>(7.5f, bytes.data() + 202);    // VelHighLimit
+    Put("L.VLT", bytes);
+    page.ShowFolder(dir.path());
+    page.lvDatabaseItemClick(Row("L.VLT"));
+    ASSERT_TRUE(page.VTdbFileOpen());
+    display::Strip* chart = page.vtStripChartdb;
+
+    // The value the labels give at chart height y: label k stands (9 - k) tenths of the window
+    // below its top; between two labels the value runs straight.
+    const auto readBack = [&](double y, const QStringList& labels, double* step) {
+        const double bottom = chart->WindowBottom(), top = chart->WindowTop(), gap = (top - bottom) / 10;
+        const double at0 = top - 9 * gap;
+        const double v0 = labels[0].toDouble(), v9 = labels[9].toDouble();
+        *step = (v9 - v0) / 9;
+        return v0 + (y - at0) / gap * *step;
+    };
+    const auto heightAt = [&](int trace, int x) {
+        for (const QPointF& p : chart->Points(trace))
+            if (p.x() == x)
+                return p.y();
+        ADD_FAILURE() << "no point at x " << x << " in trace " << trace;
+        return 0.0;
+    };
+    struct Graph {
+        int kind;
+        std::vector<std::pair<int, QLabel*>> traces;  // trace index and the read-out it matches
+    };
+    const Graph graphs[] = {
+        {0, {{0, page.lblBaselineData}, {1, page.lblDataData}}},
+        {1, {{0, page.lblDeltaData}}},
+        {2, {{0, page.lblBaselineData}, {1, page.lblDataData}, {2, page.lblDeltaData}}},
+        {3, {{0, nullptr}, {1, nullptr}}},
+    };
+    for (const Graph& g : graphs) {
+        if (g.kind == 3) {
+            page.VTdbGraphType = 3;
+            page.DrawDatabaseFileVelocity();
+        } else {
+            page.VTdbGraphType = g.kind;
+            page.NewDrawDatabaseFile(g.kind);
+        }
+        // Zoomed in and back out to the full view, as the zoom menu does.
+        page.ChangeValveTrainZoomWindow(3);
+        page.ChangeValveTrainZoomWindow(10);
+        for (const int x : {1, 101, 201, 300, 361, 420, 720}) {
+            page.UpdateVTStripValues(x, false);
+            for (const auto& [trace, readOut] : g.traces) {
+                SCOPED_TRACE(testing::Message() << "kind " << g.kind << " trace " << trace << " x " << x);
+                // The combined graph labels its lift; its delta trace stands on the delta graph's scale.
+                QStringList labels;
+                for (QLabel* l : page.lblVTStripTicdb)
+                    labels << l->text();
+                if (g.kind == 2 && trace == 2)
+                    labels = records::LiftScaleLabels(true, 0.2f);
+                double step = 0;
+                const double drawn = readBack(heightAt(trace, x), labels, &step);
+                const double expected = readOut ? readOut->text().toDouble()
+                                                : records::VelocityValue(static_cast<int16_t>(sample(trace, x - 1) + 1), -2.5f, 7.5f);
+                EXPECT_NEAR(drawn, expected, std::abs(step) / 10);
+            }
+        }
+    }
+    // The read-outs themselves, by hand: lift = (count - 1000) / 1000.
+    page.VTdbGraphType = 0;
+    page.NewDrawDatabaseFile(0);
+    page.UpdateVTStripValues(361, false);
+    EXPECT_EQ(page.lblBaselineData->text(), "0.990");
+    EXPECT_EQ(page.lblDataData->text(), "0.790");
+    EXPECT_EQ(page.lblDeltaData->text(), "-0.200");
+    page.UpdateVTStripValues(101, false);
+    EXPECT_EQ(page.lblBaselineData->text(), "0.000") << "the dropout reads as no lift";
+    EXPECT_EQ(page.lblDataData->text(), "0.050");
 }

@@ -360,8 +360,8 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
     const database::LiftTraces lt =
-        database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(),
-                                       doc_.Range().liftCountSpan, doc_.Zero().baselineMinCount, basMorvanel::TravelScaleThreshold);
+        database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(), doc_.Scaling(),
+                                       basMorvanel::TravelScaleThreshold);
     // A baseline without a lift span draws nothing: the chart is emptied all the same, so no trace of
     // the file shown before stays under this file's name.
     vtStripChartdb->Clear();

@@ -259,6 +259,37 @@ TEST_F(WindowsFixture, SetupDialogStoresTheLevelsInTheConfigurationAndItsFile)
     EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The dynamic duration levels could not be written to\r\n"));
 }
 
+// A level typed finer than a thousandth stays as typed when another level is edited later.
+TEST_F(WindowsFixture, SetupDialogKeepsLevelsAtThePrecisionTyped)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    dialogs.QueueModal([](QDialog& d) {
+        static_cast<frmDynamicDurationSetup&>(d).txtLift[0]->setText("0.4025");
+        return int(QDialog::Accepted);
+    });
+    page.DynamicDurationSetup();
+    ASSERT_FLOAT_EQ(levels[0], 0.4025f);
+    QString shown;
+    dialogs.QueueModal([&](QDialog& d) {
+        auto& setup = static_cast<frmDynamicDurationSetup&>(d);
+        shown = setup.txtLift[0]->text();
+        setup.txtLift[1]->setText("0.2");
+        return int(QDialog::Accepted);
+    });
+    page.DynamicDurationSetup();
+    EXPECT_EQ(shown, ".4025");
+    EXPECT_FLOAT_EQ(levels[0], 0.4025f) << "saving another level leaves this one as typed";
+    EXPECT_FLOAT_EQ(levels[1], 0.2f);
+    QString text;
+    profile::GetPrivateProfileString("Dynamic Duration", "Duration 0", "missing", text, 255,
+                                     basMorvanel::ValveTrainConfigurationsFile);
+    EXPECT_EQ(text, "0.4025");
+    if (page.DynamicDurationWindow())
+        EXPECT_EQ(page.DynamicDurationWindow()->lblLift[0]->text(), ".4025") << "the window shows the level in force";
+    for (const auto& [level, text] : {std::pair{0.3f, ".300"}, {1.25f, "1.250"}, {0.0f, ".000"}, {0.12345f, ".12345"}})
+        EXPECT_EQ(records::DurationLevelText(level), text) << level;
+}
+
 TEST_F(WindowsFixture, ValveTrainFileDataWindowListsTheOpenFile)
 {
     basMorvanel::EnableValveTrainDynamicDuration = false;

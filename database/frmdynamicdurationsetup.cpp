@@ -19,7 +19,7 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
     grid->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 1);
     for (int i = 0; i < records::kDurationLevels; ++i) {
         grid->addWidget(new QLabel(QString::number(i + 1), this), i + 1, 0);
-        txtLift[i] = new QLineEdit(LevelText(levels[i]), this);
+        txtLift[i] = new QLineEdit(records::DurationLevelText(levels[i]), this);
         txtLift[i]->setObjectName(QStringLiteral("txtLift%1").arg(i));
         grid->addWidget(txtLift[i], i + 1, 1);
     }
@@ -43,5 +43,3 @@ frmDynamicDurationSetup::Levels frmDynamicDurationSetup::TypedLevels() const
         out[i] = vb::ToSingle(vb::Val(txtLift[i]->text()));
     return out;
 }
-
-QString frmDynamicDurationSetup::LevelText(float level) { return vb::Format(level, QStringLiteral(".000")); }

@@ -1,5 +1,6 @@
 #pragma once
-// The "Dynamic Duration Setup..." dialog: the eight lift levels, each in a box formatted ".000".
+// The "Dynamic Duration Setup..." dialog: the eight lift levels, each in a box formatted ".000" (or
+// finer, as the level was typed).
 // "&Save" accepts the dialog (Levels() then gives the typed numbers), "&Cancel" rejects it.
 #include "records/valvetrainanalysis.h"
 
@@ -18,5 +19,4 @@ public:
     // The number each box begins with, in single precision (0 when a box holds no number).
     Levels TypedLevels() const;
 
-    static QString LevelText(float level);  // ".000": 0.3 gives ".300"
 };

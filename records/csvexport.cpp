@@ -20,8 +20,7 @@ QByteArray ValveTrainCsv(const QString& fileName, const ValveTrainFile& file, co
     const ValveTrainInfo& h = file.info;
     const int last = std::clamp<int>(h.NumberStepsComplete, -1, kStepColumns - 1);
     const int n = BoundedResolution(h.EncoderResolution);
-    const float span = std::abs(static_cast<float>(scaling.maxLiftCount) - scaling.baselineMinCount);
-    const bool rawCounts = !(span > 0);
+    const bool rawCounts = !ExactLift(0, scaling);
 
     QString out;
     out += QStringLiteral("  File Name: ") + fileName + kLineEnd;
@@ -39,11 +38,8 @@ QByteArray ValveTrainCsv(const QString& fileName, const ValveTrainFile& file, co
         for (int s = 0; s <= last; ++s) {
             const float raw = working.At(s, d);
             float v = raw;
-            if (!rawCounts) {
-                const float lift = h.InvertSignal ? (scaling.baselineMinCount - raw) * h.TotalTravel / span
-                                                  : (raw - scaling.baselineMinCount) * h.TotalTravel / span;
-                v = static_cast<float>(vb::RoundHalfEven(static_cast<double>(lift) * 1e6) / 1e6);
-            }
+            if (!rawCounts)
+                v = static_cast<float>(vb::RoundHalfEven(static_cast<double>(*ExactLift(raw, scaling)) * 1e6) / 1e6);
             out += vb::StrSingle(v) + QLatin1Char(',');
         }
         out += kLineEnd;

@@ -9,17 +9,42 @@
 
 namespace records {
 
-std::optional<float> LiftValue(float count, const LiftScaling& s)
+std::optional<float> ExactLift(float count, const LiftScaling& s)
 {
     const float d = std::abs(static_cast<float>(s.maxLiftCount) - s.baselineMinCount);
     if (d == 0)
         return std::nullopt;
-    const float v = s.invertSignal ? (s.baselineMinCount - count) * s.totalTravel / d
-                                   : (count - s.baselineMinCount) * s.totalTravel / d;
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return static_cast<float>(vb::Val(vb::Format(v, QStringLiteral("0.000"))));
+    return s.invertSignal ? (s.baselineMinCount - count) * s.totalTravel / d
+                          : (count - s.baselineMinCount) * s.totalTravel / d;
 }
+
+std::optional<float> LiftValue(float count, const LiftScaling& s)
+{
+    const std::optional<float> v = ExactLift(count, s);
+    if (!v || !std::isfinite(*v))
+        return std::nullopt;
+    return static_cast<float>(vb::Val(vb::Format(*v, QStringLiteral("0.000"))));
+}
+
+LiftReading ReadLifts(float baselineCount, float dataCount, const LiftScaling& scaling)
+{
+    LiftReading r;
+    r.baseline = std::max(LiftValue(baselineCount, scaling).value_or(0.0f), 0.0f);
+    r.data = LiftValue(dataCount, scaling).value_or(0.0f);
+    const auto shown = [](float v) { return vb::Val(vb::Format(v, QStringLiteral("0.000"))); };
+    r.delta = vb::Val(vb::Format(shown(r.data) - shown(r.baseline), QStringLiteral("0.000")));
+    return r;
+}
+
+LiftScaleTops ValveTrainScaleTops(float totalTravel, float travelScaleThreshold)
+{
+    const float yMax = std::max(totalTravel > travelScaleThreshold ? 1.6f : 0.9f, totalTravel);
+    return LiftScaleTops{std::isfinite(yMax) ? yMax : 1.6f, totalTravel > 0.9f ? 0.2f : 0.1f};
+}
+
+double LiftChartValue(double lift, float yMax) { return 500 + lift * 4500 / yMax; }
+
+double DeltaChartValue(double delta, float deltaMax) { return 2500 + delta * 2500 / deltaMax; }
 
 LiftCountRange FindShiftValue(const SampleArray& data, int n, bool invertSignal)
 {
@@ -147,27 +172,57 @@ ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesA
 
 namespace {
 // Label 9 is the top, each lower label one step less; a rounding rest at the zero label reads 0.
-QStringList ScaleLabels(float top, float step, const QString& pattern)
+std::vector<double> ScaleValues(float top, float step)
 {
-    QStringList labels;
+    std::vector<double> values;
     for (int k = 0; k < 10; ++k) {
         double v = static_cast<double>(top) - (9 - k) * static_cast<double>(step);
         if (std::abs(v) < std::abs(step) * 1e-4)
             v = 0;
-        labels << vb::Format(v, pattern);
+        values.push_back(v);
     }
+    return values;
+}
+
+QStringList Texts(const std::vector<double>& values, const QString& pattern)
+{
+    QStringList labels;
+    for (double v : values)
+        labels << vb::Format(v, pattern);
     return labels;
 }
 }  // namespace
 
 QStringList LiftScaleLabels(bool delta, float yMax)
 {
-    return ScaleLabels(yMax, delta ? yMax / 5 : yMax / 9, QStringLiteral("0.000"));
+    return Texts(ScaleValues(yMax, delta ? yMax / 5 : yMax / 9), QStringLiteral("0.000"));
 }
 
 QStringList VelocityScaleLabels(bool database, float yMax, float yMin)
 {
-    return ScaleLabels(yMax, (yMax - yMin) / 9, database ? QStringLiteral("0") : QStringLiteral("0.000"));
+    const float step = (yMax - yMin) / 9;
+    if (!database)
+        return Texts(ScaleValues(yMax, step), QStringLiteral("0.000"));
+    return VelocityLabelTexts(ScaleValues(yMax, step), step);
+}
+
+QStringList VelocityLabelTexts(const std::vector<double>& values, double step)
+{
+    const QString patterns[] = {QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0.00")};
+    for (const QString& pattern : patterns) {
+        const QStringList texts = Texts(values, pattern);
+        bool close = true;
+        for (size_t k = 0; k < values.size(); ++k)
+            close = close && std::abs(vb::Val(texts[static_cast<int>(k)]) - values[k]) <= std::abs(step) / 20;
+        if (close || pattern == patterns[2]) {
+            QStringList out = texts;
+            for (QString& t : out)
+                if (vb::Val(t) == 0)
+                    t = vb::Format(0.0, pattern);  // reads 0, not -0
+            return out;
+        }
+    }
+    return {};
 }
 
 ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step, int n,
@@ -182,16 +237,15 @@ ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& workin
     r.degree = QString::number(r.cursorX);
     const int degree = std::min(skipSubtraction ? r.cursorX : r.cursorX - 1, n - 1);
     // Without a divisor every lift reads 0, so nothing of an earlier file stays shown.
-    const float base = LiftValue(working.At(0, degree), scaling).value_or(0.0f);
-    r.baseline = vb::Format(std::max(base, 0.0f), QStringLiteral("0.000"));
+    const LiftReading lifts = ReadLifts(working.At(0, degree), working.At(step, degree), scaling);
+    r.baseline = vb::Format(lifts.baseline, QStringLiteral("0.000"));
     if (!rpm.empty())
         r.baselineRpm = rpm[0];
     r.dataStep = step >= 1;
     if (!r.dataStep)
         return r;  // a test stopped after its baseline has no data to read
-    const float data = LiftValue(working.At(step, degree), scaling).value_or(0.0f);
-    r.data = vb::Format(data, QStringLiteral("0.000"));
-    r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
+    r.data = vb::Format(lifts.data, QStringLiteral("0.000"));
+    r.delta = vb::Format(lifts.delta, QStringLiteral("0.000"));
     if (step < static_cast<int>(rpm.size()))
         r.dataRpm = rpm[step];
     return r;

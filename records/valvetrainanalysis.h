@@ -157,9 +157,38 @@ struct LiftScaling {
     bool invertSignal = false;
 };
 
-// The lift of one count, in single precision and rounded to three decimals ("0.000" read back);
+// The lift of one count before any rounding: (count - baselineMinCount) x totalTravel over
+// |maxLiftCount - baselineMinCount|, the sign reversed for an inverted signal, in single precision;
 // empty when maxLiftCount equals baselineMinCount (no divisor).
+std::optional<float> ExactLift(float count, const LiftScaling& scaling);
+
+// The lift of one count, rounded to three decimals ("0.000" read back); empty without a divisor or
+// when the lift is not a finite number.
 std::optional<float> LiftValue(float count, const LiftScaling& scaling);
+
+// What the database view reads and draws at one degree from the baseline count and the shown step's
+// count: the baseline lift (a negative lift reads 0), the step's lift, and their difference taken
+// from the two three-decimal values. Every lift reads 0 without a divisor.
+struct LiftReading {
+    float baseline = 0;
+    float data = 0;
+    double delta = 0;
+};
+LiftReading ReadLifts(float baselineCount, float dataCount, const LiftScaling& scaling);
+
+// The top of the lift scale (Ymax: 1.6 above the threshold, else 0.9, raised to totalTravel where
+// that is higher, so a full lift stays on the chart) and of the delta scale (DeltaMax).
+struct LiftScaleTops {
+    float yMax = 0, deltaMax = 0;
+};
+LiftScaleTops ValveTrainScaleTops(float totalTravel, float travelScaleThreshold);
+
+// Chart units (0..5000, ten labels a tenth apart from 500 up) of the lift graphs: zero lift at 500
+// (label 0), yMax at 5000 (label 9).
+double LiftChartValue(double lift, float yMax);
+// Chart units of the delta graph: 0 at 2500 (label 4), deltaMax at 5000 (label 9), -0.8 deltaMax at
+// 500 (label 0).
+double DeltaChartValue(double delta, float deltaMax);
 
 // Range search of the baseline column (rows 0..n-1 of column 0).
 struct LiftCountRange {
@@ -195,9 +224,13 @@ ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesA
 
 // Captions of the ten scale labels, index 0 at the bottom: the lift scale (top yMax, steps yMax / 9,
 // or yMax / 5 for the delta scale), formatted "0.000"; the velocity scale (yMin to yMax in nine
-// steps) formatted "0" on the database view and "0.000" on the live view.
+// steps) in whole numbers on the database view where they read true (VelocityLabelTexts) and
+// formatted "0.000" on the live view.
 QStringList LiftScaleLabels(bool delta, float yMax);
 QStringList VelocityScaleLabels(bool database, float yMax, float yMin = 0);
+// Texts of velocity label values on the database view: whole numbers where each then reads within a
+// twentieth of the label step of its value, else one decimal, or two.
+QStringList VelocityLabelTexts(const std::vector<double>& values, double step);
 
 // The cursor read-out of the database view at chart position x over n samples per revolution. The
 // three lift texts read 0.000 when the lift has no divisor; step 0 (no data step) leaves the data and
@@ -226,20 +259,27 @@ double VelocityChartValue(int16_t count, float lowLimit, float highLimit);
 
 constexpr int kDurationLevels = 8;
 struct DurationRow {
-    QString lift;   // the level, ".000"
+    QString lift;   // the level (DurationLevelText)
     QString open;   // opening degree
     QString close;  // closing degree
     QString delta;  // close minus open, "0.0"
 };
 using DurationRows = std::array<DurationRow, kDurationLevels>;
 
+// A level as the set-up dialog and the window show it: ".000" (0.3 gives ".300"); a level finer than
+// that shows all its digits (0.4025 gives ".4025").
+QString DurationLevelText(float level);
+
 // Rows as the window shows them before a computation: the levels, open and close "0", delta "0".
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels);
 
-// Opening (rising through the level in the first half of the n samples, before the centred high
-// point), closing (falling through it in the second half) and their difference for every level of
-// column step of working. A level of 0, above totalTravel or above the trace's top is not searched.
-// Rows stay cleared when the lift has no divisor or no data step (step 0) is shown.
+// Opening, closing and their difference for every level of column step of working, searched from the
+// step's own highest point outward round the revolution: the opening where the trace last rises
+// through the level before its top, the closing where it first falls to it after. A level equal to
+// the top opens and closes at the top. Degrees are shown within the revolution (0 to n); an event
+// that runs past its end counts its delta on into the next one. A level of 0, above totalTravel or
+// above the trace's top is not searched, and a trace that never lies below a level has no opening
+// for it. Rows stay cleared when the lift has no divisor or no data step (step 0) is shown.
 DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, const SampleArray& working,
                               int step, int n, const LiftScaling& scaling);
 

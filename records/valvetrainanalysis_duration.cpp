@@ -11,19 +11,33 @@ namespace records {
 namespace {
 QString DegreeText(int d) { return vb::Format(d, QStringLiteral("0.0")); }
 
-// A crossing between two samples, rounded to one decimal and shown as plain number text.
-QString CrossingText(float x)
+// A crossing between two samples at x on the unwrapped axis (-n < x < 2n), rounded to one decimal,
+// as the revolution of n samples shows it (0 <= x < n) in plain number text.
+QString CrossingText(float x, int n)
 {
-    const float rounded = static_cast<float>(vb::Val(vb::Format(x, QStringLiteral("0.0"))));
+    if (x < 0)
+        x += n;
+    else if (x >= n)
+        x -= n;
+    float rounded = static_cast<float>(vb::Val(vb::Format(x, QStringLiteral("0.0"))));
+    if (rounded >= n)
+        rounded -= n;
     return vb::SingleText(rounded);
 }
 }  // namespace
+
+QString DurationLevelText(float level)
+{
+    // A level typed finer than a thousandth shows whole, so a save stores it unchanged.
+    const QString text = vb::Format(level, QStringLiteral(".000"));
+    return vb::ToSingle(vb::Val(text)) == level ? text : vb::SingleText(level, vb::LeadingZero::Without);
+}
 
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels)
 {
     DurationRows rows;
     for (int k = 0; k < kDurationLevels; ++k) {
-        rows[k].lift = vb::Format(levels[k], QStringLiteral(".000"));
+        rows[k].lift = DurationLevelText(levels[k]);
         rows[k].open = rows[k].close = rows[k].delta = QStringLiteral("0");
     }
     return rows;
@@ -36,8 +50,6 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
     n = BoundedResolution(n);
     if (step < 1 || n < 2)
         return rows;
-    // The trace is stored with its high point at n / 2: it rises before it and falls from it on.
-    const int risingLast = n / 2 - 1, fallingFirst = n / 2, fallingLast = n - 1;
     std::vector<float> lift(static_cast<size_t>(n));
     for (int d = 0; d < n; ++d) {
         const auto v = LiftValue(working.At(step, d), scaling);
@@ -45,34 +57,47 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
             return rows;  // no divisor: the rows stay as cleared
         lift[d] = *v;
     }
-    const float peak = *std::max_element(lift.begin(), lift.end());
+    // The step's own highest point, wherever speed or a shift put it: it rises before it and falls
+    // after it, round the revolution.
+    const int top = static_cast<int>(std::max_element(lift.begin(), lift.end()) - lift.begin());
+    const float peak = lift[top];
+    const auto wrapped = [n](int d) { return ((d % n) + n) % n; };
+    const auto at = [&](int d) { return lift[wrapped(d)]; };
     for (int k = 0; k < kDurationLevels; ++k) {
         const float v = levels[k];
         DurationRow& row = rows[k];
+        bool wraps = false;
         // A level the trace never reaches has no crossing, as level 0 has none.
         if (!(v > scaling.totalTravel) && v != 0 && !(v > peak)) {
-            for (int d = 0; d <= risingLast; ++d) {
-                if (lift[d] < v)
-                    continue;
-                // At degree 0 no earlier sample brackets the level: the opening is degree 0 itself.
-                if (lift[d] == v || d == 0)
-                    row.open = DegreeText(d);
+            // Opening: back from the top to the last sample below the level; the crossing lies
+            // between it and the next. A trace that never falls below the level has none.
+            int d = top;
+            while (d > top - n && !(at(d - 1) < v))
+                --d;
+            const bool opens = d > top - n;
+            if (opens) {
+                if (at(d) == v)
+                    row.open = DegreeText(wrapped(d));
                 else
-                    row.open = CrossingText((d - 1) + (v - lift[d - 1]) / (lift[d] - lift[d - 1]));
-                break;
+                    row.open = CrossingText((d - 1) + (v - at(d - 1)) / (at(d) - at(d - 1)), n);
             }
-            for (int d = fallingFirst; d <= fallingLast; ++d) {
-                if (lift[d] > v)
-                    continue;
-                // When the sample before already lies at or below the level nothing brackets it.
-                if (lift[d] == v || !(lift[d - 1] > v))
-                    row.close = DegreeText(d);
+            // Closing: on from the top to the first sample at or below the level.
+            d = top;
+            while (d < top + n && at(d) > v)
+                ++d;
+            const bool closes = d < top + n;
+            if (closes) {
+                if (at(d) == v)
+                    row.close = DegreeText(wrapped(d));
                 else
-                    row.close = CrossingText((d - 1) + (lift[d - 1] - v) / (lift[d - 1] - lift[d]));
-                break;
+                    row.close = CrossingText((d - 1) + (at(d - 1) - v) / (at(d - 1) - at(d)), n);
             }
+            // An event that runs past the end of the revolution closes in the next one.
+            wraps = opens && closes;
         }
-        const float delta = static_cast<float>(vb::Val(row.close)) - static_cast<float>(vb::Val(row.open));
+        float delta = static_cast<float>(vb::Val(row.close)) - static_cast<float>(vb::Val(row.open));
+        if (wraps && delta < 0)
+            delta += n;
         row.delta = vb::Format(delta, QStringLiteral("0.0"));
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace records;
@@ -326,11 +327,18 @@ SampleArray Triangle(int top = 500)
 
 TEST(DynamicDuration, OpeningAndClosingInterpolateBetweenBracketingSamples)
 {
-    SampleArray a = Triangle();
-    a.Set(1, 56, 280);
-    a.Set(1, 57, 330);
-    a.Set(1, 500, 330);
-    a.Set(1, 501, 280);
+    // Rising through 0.300 between degree 56 (0.280) and 57 (0.330), topping 0.500 at 360, falling
+    // through it between degree 500 (0.330) and 501 (0.280).
+    SampleArray a;
+    FillColumn(a, 1, 720, [](int d) {
+        if (d <= 56)
+            return 5 * d;
+        if (d <= 360)
+            return 330 + (d - 57) * 170 / 303;
+        if (d <= 500)
+            return 500 - (d - 360) * 170 / 140;
+        return std::max(0, 280 - 5 * (d - 501));
+    });
     const DurationRows rows = DynamicDurations({0.3f, 0.1f, 0, 2.0f, 0.5f}, a, 1, 720, kMilli);
     EXPECT_EQ(rows[0].lift, ".300");
     EXPECT_EQ(rows[0].open, "56.4");
@@ -346,8 +354,9 @@ TEST(DynamicDuration, OpeningAndClosingInterpolateBetweenBracketingSamples)
         EXPECT_EQ(rows[k].delta, "0.0") << k;
     }
     EXPECT_EQ(rows[3].lift, "2.000");
-    EXPECT_EQ(rows[4].open, "0") << "the top lies at 360, outside the rising range";
+    EXPECT_EQ(rows[4].open, "360.0") << "a level equal to the top opens and closes there";
     EXPECT_EQ(rows[4].close, "360.0") << "a sample equal to the level shows its degree";
+    EXPECT_EQ(rows[4].delta, "0.0");
 }
 
 TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
@@ -356,16 +365,24 @@ TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
     a.Set(1, 57, 300);
     FillColumn(a, 1, 720, [&](int d) { return d >= 360 ? 400 : a.At(1, d); });  // never falls back
     DurationRows rows = DynamicDurations({0.3f}, a, 1, 720, kMilli);
-    EXPECT_EQ(rows[0].open, "57.0");
-    EXPECT_EQ(rows[0].close, "0");
-    EXPECT_EQ(rows[0].delta, "-57.0");
+    // Searched back from the top (degree 359), the flank rises through 0.3 at degree 216: the lone
+    // sample at 57 lies before the trace falls below the level again.
+    EXPECT_EQ(rows[0].open, "216.0");
+    EXPECT_EQ(rows[0].close, "719.3") << "it falls back between the last degree and degree 0";
+    EXPECT_EQ(rows[0].delta, "503.3");
 
-    // Already above the level at degree 0, already below it at degree 359.
+    // Above the level from degree 0 to 299: the event opens at the end of the revolution before.
     SampleArray b;
     FillColumn(b, 1, 720, [](int d) { return d < 300 ? 800 : 100; });
     rows = DynamicDurations({0.5f}, b, 1, 720, kMilli);
-    EXPECT_EQ(rows[0].open, "0.0");
-    EXPECT_EQ(rows[0].close, "360.0");
+    EXPECT_EQ(rows[0].open, "719.6");
+    EXPECT_EQ(rows[0].close, "299.4");
+    EXPECT_EQ(rows[0].delta, "299.8");
+
+    // A trace that never lies below the level has no opening and no closing.
+    rows = DynamicDurations({0.05f}, b, 1, 720, kMilli);
+    EXPECT_EQ(rows[0].open, "0");
+    EXPECT_EQ(rows[0].close, "0");
 
     // No divisor: the rows stay as cleared.
     rows = DynamicDurations({0.5f}, b, 1, 720, LiftScaling{100, 100, 1, false});
@@ -386,7 +403,7 @@ TEST(DynamicDuration, LevelsAgainstTheTopOfTheTrace)
     };
     const Case cases[] = {
         {0.300f, "213.5", "506.5", "293.0"},  // below the top: both flanks cross
-        {0.507f, "0", "360.0", "360.0"},      // at the top: only degree 360 reaches it
+        {0.507f, "360.0", "360.0", "0.0"},    // at the top: only degree 360 reaches it
         {0.508f, "0", "0", "0.0"},            // just above the top: never reached
         {0.600f, "0", "0", "0.0"},            // above the top, below the travel
         {0.700f, "0", "0", "0.0"},            // above the travel
@@ -402,6 +419,52 @@ TEST(DynamicDuration, LevelsAgainstTheTopOfTheTrace)
         EXPECT_EQ(rows[k].close, cases[k].close);
         EXPECT_EQ(rows[k].delta, cases[k].delta);
     }
+}
+
+// A step's valve event lies where speed or the page's shift put it: its durations are its own
+// crossings, whatever degree its top lies at.
+TEST(DynamicDuration, AreSearchedFromTheStepsOwnTop)
+{
+    // Lift = count / 1000: a peak of 0.800 at degree top, falling by 0.005 a degree round the revolution.
+    const auto peak = [](int n, int top) {
+        SampleArray a;
+        FillColumn(a, 1, n, [=](int d) {
+            const int away = std::min(std::abs(d - top), n - std::abs(d - top));
+            return std::max(0, 800 - 5 * away);
+        });
+        return a;
+    };
+    struct Case {
+        const char* name;
+        int n, top;
+        float level;
+        const char *open, *close, *delta;
+    };
+    const Case cases[] = {
+        {"720 samples, level at the top", 720, 360, 0.800f, "360.0", "360.0", "0.0"},
+        {"360 samples, level at the top", 360, 180, 0.800f, "180.0", "180.0", "0.0"},
+        {"lagging by 40 degrees", 720, 400, 0.700f, "380.0", "420.0", "40.0"},
+        {"lagging, level at the top", 720, 400, 0.800f, "400.0", "400.0", "0.0"},
+        {"leading by 40 degrees", 720, 320, 0.700f, "300.0", "340.0", "40.0"},
+        {"between samples", 720, 400, 0.702f, "380.4", "419.6", "39.2"},
+        {"across the end of the revolution", 720, 10, 0.700f, "710.0", "30.0", "40.0"},
+        {"360 samples, lagging", 360, 200, 0.600f, "160.0", "240.0", "80.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DurationRows rows = DynamicDurations({c.level}, peak(c.n, c.top), 1, c.n, kMilli);
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        EXPECT_EQ(rows[0].delta, c.delta);
+    }
+    // Thirty of the page's shifts of one degree move the crossings with the step.
+    SampleArray working = peak(720, 360), original = working;
+    for (int k = 0; k < 30; ++k)
+        ShiftDatabaseData(working, original, 1, 720, true);
+    const DurationRows rows = DynamicDurations({0.7f}, working, 1, 720, kMilli);
+    EXPECT_EQ(rows[0].open, "370.0");
+    EXPECT_EQ(rows[0].close, "410.0");
+    EXPECT_EQ(rows[0].delta, "40.0");
 }
 
 TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)

@@ -55,7 +55,7 @@ ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const port
     for (int c = 0; c <= doc.LastColumn(); ++c) r.rpm.push_back(doc.Rpm(c));
     r.samples = &doc.Working();
     if (file.info.DoVelocity) r.velocity = &doc.WorkingVelocity();
-    r.liftCountSpan = doc.Range().liftCountSpan;
+    r.maxLiftCount = doc.Range().maxLiftCount;
     r.numberDegreesAverageLowest = view.numberDegreesAverageLowest;
     r.currentStep = doc.CurrentStep();
     r.graphType = view.graphType;

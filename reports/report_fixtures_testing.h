@@ -71,7 +71,7 @@ inline reports::ValveTrainReport ValveTrainFixture(int steps) {
     r.info.BaselineWidth = r.info.DataLineWidth = r.info.DeltaLineWidth = 1;
     for (int s = 0; s <= steps; ++s) r.rpm.push_back(s == 0 ? 500 : 1000 * s);
     r.samples = &Samples();
-    r.liftCountSpan = 1500;
+    r.maxLiftCount = 2500;  // 1500 counts above the zero level
     r.scaleLabels = {"0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9"};
     r.checkInfo.TestNumber = QStringLiteral("VT-7");
     return r;

@@ -36,7 +36,7 @@ struct ValveTrainReport {
     const records::SampleArray* samples = nullptr;
     // The working velocity samples, for a file that holds them; nullptr otherwise.
     const records::SampleArray* velocity = nullptr;
-    int liftCountSpan = 0;               // raw-count span of full lift of the baseline
+    int16_t maxLiftCount = 0;            // raw count at full lift of the baseline
     int numberDegreesAverageLowest = 5;  // samples averaged at each end for the zero-lift level
     float travelScaleThreshold = 0.9f;
     int currentStep = 1;                 // the step the view shows

@@ -179,15 +179,15 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
         return;
     }
     const int sampleCount = r.info.EncoderResolution - 1;
-    // No samples or no lift span: nothing can be scaled, the area stays empty.
-    if (!r.samples || sampleCount <= 0 || r.liftCountSpan == 0) return;
-    const bool large = r.info.TotalTravel > r.travelScaleThreshold;
-    const double yMax = large ? 1.6 : 0.9;
-    const double kd = large ? 10.5 : 5.05;
-    const double f = 4500.0 * r.info.TotalTravel / yMax / r.liftCountSpan;
+    if (!r.samples || sampleCount <= 0) return;
     const records::ZeroLevels zero =
         records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest,
                                 r.info.InvertSignal);
+    const records::LiftScaling scaling{zero.baselineMinCount, r.maxLiftCount, r.info.TotalTravel, r.info.InvertSignal};
+    // No lift span: nothing can be scaled, the area stays empty.
+    if (!records::ExactLift(0, scaling)) return;
+    // The view's scales: each point stands where the view draws it, on the labels printed beside it.
+    const records::LiftScaleTops tops = records::ValveTrainScaleTops(r.info.TotalTravel, r.travelScaleThreshold);
 
     std::vector<Pen> pens(4);
     for (int t = 1; t <= 3 && !fullPagePrint; ++t) {
@@ -198,11 +198,10 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
     p.SetDrawStyle(0);
     for (int q = 0; q <= sampleCount; ++q) {
         for (int t = 1; t <= 3; ++t) pens[static_cast<size_t>(t)].Advance(g.graphLeft + g.graphWidth * q / sampleCount);
-        const int b = r.samples->At(0, q);
-        const int s = r.samples->At(step, q);
-        pens[1].toY = YOf(g, (b - zero.baselineMinCount) * f + 500);
-        pens[2].toY = YOf(g, (s - zero.baselineMinCount) * f + 500);
-        pens[3].toY = YOf(g, 2500 - (b - s) * kd * f);
+        const records::LiftReading lifts = records::ReadLifts(r.samples->At(0, q), r.samples->At(step, q), scaling);
+        pens[1].toY = YOf(g, records::LiftChartValue(lifts.baseline, tops.yMax));
+        pens[2].toY = YOf(g, records::LiftChartValue(lifts.data, tops.yMax));
+        pens[3].toY = YOf(g, records::DeltaChartValue(lifts.delta, tops.deltaMax));
         if (style == 1 || style == 3) {
             p.SetDrawWidth(PenWidth(r.info.BaselineWidth));
             p.Line(pens[1].fromX, pens[1].fromY, pens[1].toX, pens[1].toY, static_cast<uint32_t>(r.info.BaselineColor));

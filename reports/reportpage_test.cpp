@@ -271,6 +271,42 @@ TEST(ReportGraph, ValveTrainTracesByStyle) {
     EXPECT_EQ(c.Page().size(), frameOps);
 }
 
+// The printed traces stand where the view draws them, on the view's labels: lift from the averaged
+// zero level (a dropout below it changes nothing), the delta on the delta scale.
+TEST(ReportGraph, ValveTrainTracesStandAtTheLiftTheViewReads) {
+    const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0);
+    // Zero lift at 1000 counts, full lift 1.0 at 2000: the lift scale reaches 1.6, the delta scale 0.2.
+    static const records::SampleArray samples = [] {
+        records::SampleArray a;
+        for (int d = 0; d < 720; ++d) {
+            const int away = std::abs(360 - d);
+            a.Set(0, d, static_cast<int16_t>(d == 100 ? 0 : d == 200 ? 2000 : 1000 + std::max(0, 990 - 5 * away)));
+            a.Set(1, d, static_cast<int16_t>(1050 + std::max(0, 740 - 5 * away)));
+        }
+        return a;
+    }();
+    ValveTrainReport report = ValveTrainFixture(1);
+    report.samples = &samples;
+    report.info.TotalTravel = 1.0f;
+    report.maxLiftCount = 2000;
+    Captured c;
+    PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+    PrintValveTrainGraph(c.printer, g, report, 1, 3);
+    const auto heightOf = [&](const QColor& colour, size_t q) { return (g.graphBottom - LinesIn(c.Page(), colour).at(q).y2) / g.graphHeight; };
+    // Label k stands at (k + 1) tenths of the height: lift 1.6 k / 9, delta 0.2 (k - 4) / 5.
+    const struct {
+        QColor colour;
+        size_t q;
+        double share;
+    } points[] = {
+        {baseline, 360, 0.1 + 0.9 * 0.990 / 1.6}, {data, 360, 0.1 + 0.9 * 0.790 / 1.6},
+        {delta, 360, 0.5 - 0.200 / 0.4},          {baseline, 100, 0.1},  // the dropout reads 0.000
+        {data, 0, 0.1 + 0.9 * 0.050 / 1.6},       {delta, 0, 0.5 + 0.050 / 0.4},
+    };
+    for (const auto& p : points)
+        EXPECT_NEAR(heightOf(p.colour, p.q), p.share, 1e-4) << p.q << " " << p.colour.name().toStdString();
+}
+
 TEST(ReportGraph, FullPagePrintLeavesTheStartPointsUnset) {
     const QColor baseline(0, 0, 255), delta(255, 0, 0);
     for (const bool full : {false, true}) {
@@ -292,7 +328,7 @@ TEST(ReportGraph, FullPagePrintLeavesTheStartPointsUnset) {
 
 TEST(ReportGraph, AreaThatCannotBeScaledIsLeftEmpty) {
     ValveTrainReport noSpan = ValveTrainFixture(2);
-    noSpan.liftCountSpan = 0;
+    noSpan.maxLiftCount = 1000;  // the zero level itself: no span
     ValveTrainReport noSamples = ValveTrainFixture(2);
     noSamples.info.EncoderResolution = 1;
     const auto noSteps = CycleFixture(0, 2);

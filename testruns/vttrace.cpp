@@ -124,7 +124,7 @@ void VTTrace::DrawValveTrainTrace(bool baselineTrace, const records::ValveTrainI
         chart_->setFullScaleLow(0);
         chart_->setFullScaleHigh(kTopValue);
     }
-    const float yMax = info.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f;
+    const float yMax = records::ValveTrainScaleTops(info.TotalTravel, travelScaleThreshold).yMax;
     if (baselineSpan == 0) return;
     const float scale = (info.TotalTravel / yMax * static_cast<float>(kLiftSpan)) / static_cast<float>(baselineSpan);
     const int last = records::BoundedResolution(info.EncoderResolution) - 1;
