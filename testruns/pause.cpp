@@ -199,7 +199,7 @@ void TestRunSubsystem::AbortPausedTest() {
     ShowNotPaused();
     SaveCycleTest();
     ReleaseStopRequest();
-    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    live_.ClearAlarmStop();
     screens_.ResetCycleScreenValues();
     st_.CollectingCycleData = false;
     if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);

@@ -115,7 +115,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
         SaveCycleTest();
     }
     ReleaseStopRequest();
-    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    live_.ClearAlarmStop();
     if (paused) {
         if (pause_) pause_->EnableButtons();
         return;
