@@ -6,12 +6,10 @@
 #include "app/settingspage.h"
 #include "checkinfo/checkinfosubsystem.h"
 #include "controls/velocor/drivecontrol.h"
-#include "core/basanalogdriver.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "core/signalscan.h"
 #include "database/databaseport.h"
-#include "database/frmdebug.h"
 #include "drive/page/drivepage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
@@ -21,29 +19,7 @@
 #include "testruns/configurations.h"
 #include "testruns/testrunsubsystem.h"
 
-#include <QPointer>
 #include <QTreeWidget>
-#include <memory>
-
-namespace {
-// The running valve-train test as the data window shows it: the options in force, one column per
-// configured step headed by its RPM as the test stores it, raw counts only.
-frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsystem*> runsOf) {
-    return [runsOf] {
-        ValveTrainFileData d;
-        d.database = false;
-        testruns::TestRunSubsystem* runs = *runsOf;
-        if (!runs) return d;
-        const records::ValveTrainConfiguration& c = runs->ValveTrain();
-        d.info = c.info;
-        d.lastColumn = c.info.NumberOfSteps - 1;
-        for (int col = 0; col <= d.lastColumn; ++col)
-            d.columnRpm.push_back(runs->StoredStepRPM(c.stepRPM, col + 1));
-        d.raw = [runs](int column, int degree) { return runs->State().ValveTrainData.At(column, degree); };
-        return d;
-    };
-}
-}  // namespace
 
 // One block per subsystem: create it over what it needs, then hand the window its port with
 // window.Use(...). Add a subsystem as a new block at the end.
@@ -145,53 +121,11 @@ Subsystems::Subsystems(frmMorvanel& window) {
         neighbours.screens = window.Ports().screens;
         neighbours.checks = window.Ports().checks;
         neighbours.database = window.Ports().db;
-        // Hooks, where no port fits. The signal scan is the window's concrete scanner, not a
-        // subsystem with a port, and its reads are what the runs' tests script.
-        testruns::RunHooks hooks;
-        hooks.ReadAllSignals = [&scan] { scan.ReadAllSignals(); };
-        hooks.ReadDriveSignals = [&scan] { scan.ReadAllSignals(false); };
-        // The scan's alarm flag, set by a screen item's alarm action, and the cause of a stop it made:
-        // read and cleared by the runs.
-        hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };
-        hooks.AlarmStopSince = [&scan] { return scan.AlarmStopSince(); };
-        hooks.AlarmStoppedTest = [&scan] { return scan.AlarmStoppedTest; };
-        hooks.ClearAlarmStopRequest = [&scan] {
-            scan.AlarmStopRequest = false;
-            scan.AlarmStoppedTest = false;
-        };
-        // The board is the analog driver's free functions and its sample buffer, no object to pass:
-        // a test seam standing in for the encoder-clocked acquisition.
-        hooks.AcquireEncoderSamples = [](int32_t count, int16_t channel) {
-            basAnalogDriver::AcquireAnalogDMA(count, channel, channel, 1, 1);
-            const auto& s = basAnalogDriver::DMASamples;
-            return std::vector<int16_t>(s.begin(), s.begin() + std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, count))));
-        };
-        // The board's digital inputs (the analog driver's free function; a test seam as above).
-        hooks.ReadDigitalInputs = [] { basAnalogDriver::ReadDigitalInputs(); };
-        // The valve-train data window over the running test's samples: a window of database/, a
-        // floor the test runs do not reach, so the root opens it for them.
-        auto runsOf = std::make_shared<testruns::TestRunSubsystem*>(nullptr);
-        auto rawData = std::make_shared<QPointer<frmDebug>>();
-        hooks.ShowRawData = [&window, runsOf, rawData](bool open) -> QWidget* {
-            frmDebug* w = *rawData;
-            if (w && w->ShowingValveTrainInfo()) {
-                w->UpdateInfo(true);
-            } else if (open) {
-                if (!w) *rawData = w = new frmDebug(RunningValveTrainData(runsOf), &window);
-                // Clear of the valve-train page's chart and of the other tool windows, as its tool box.
-                if (*runsOf) {
-                    const core::ToolWindowRoom room = (*runsOf)->ValveTrainRoom();
-                    w->Open(&window, &room);
-                } else {
-                    w->Open();
-                }
-            }
-            return w;
-        };
+        // The live signals are the window's concrete scanner and the board's driver.
+        neighbours.live = &Make<SignalScanPort>(scan);
         auto& runs = Make<testruns::TestRunSubsystem>(
-            shell, runsDrive, neighbours, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
+            shell, runsDrive, neighbours, testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
-        *runsOf = &runs;
         // The bar shows what its items do in the run's phase.
         QObject::connect(&runs, &testruns::TestRunSubsystem::PhaseChanged, &window, [&window] { window.TestStateChanged(); });
         window.Use(static_cast<ports::TestRuns&>(runs));

@@ -191,7 +191,7 @@ protected:
         f->Use(screens);
         controlLinks.push_back(std::make_unique<drive::DriveControlLink>(*f->Ui().Drive));
         runDrives.push_back(std::make_unique<drive::GuardedDriveLink>(*controlLinks.back()));
-        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunPorts{}, testruns::RunHooks{}));
+        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunPorts{}));
         runs.stopSequence = testRuns.back().get();
         f->Use(runs);
         f->Use(checks);

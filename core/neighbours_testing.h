@@ -1,9 +1,12 @@
 #pragma once
 // Neighbours for the tests of the modules and pages: a shell without pages, timers or window that
-// keeps what it is told (edit lock, splash closings, exits), and test runs that give set options in
-// force.
+// keeps what it is told (edit lock, splash closings, exits), test runs that give set options in
+// force, and live signals as a test scripts them.
+#include "core/ports/livesignals.h"
 #include "core/ports/testruns.h"
 #include "core/shell.h"
+
+#include <functional>
 
 namespace core {
 
@@ -39,6 +42,38 @@ public:
 
     int16_t cycleType = 1;
     int16_t numberToAverage = 1;
+};
+
+// Each call does what its function says; an unset one gives the port's default.
+class ScriptedSignals : public ports::LiveSignals {
+public:
+    void ReadEverySignal() override {
+        if (ReadAllSignals) ReadAllSignals();
+    }
+    void ReadDriveReadings() override {
+        if (ReadDriveSignals) ReadDriveSignals();
+    }
+    bool AlarmStopAsked() const override { return AlarmStopRequest && AlarmStopRequest(); }
+    qint64 AlarmStopCountsFrom() const override { return AlarmStopSince ? AlarmStopSince() : -1; }
+    bool AlarmMadeTheStop() const override { return AlarmStoppedTest && AlarmStoppedTest(); }
+    void ClearAlarmStop() override {
+        if (ClearAlarmStopRequest) ClearAlarmStopRequest();
+    }
+    std::vector<int16_t> EncoderSamples(int32_t count, int16_t channel) override {
+        return AcquireEncoderSamples ? AcquireEncoderSamples(count, channel) : std::vector<int16_t>{};
+    }
+    void ReadInputs() override {
+        if (ReadDigitalInputs) ReadDigitalInputs();
+    }
+
+    std::function<void()> ReadAllSignals;
+    std::function<void()> ReadDriveSignals;
+    std::function<bool()> AlarmStopRequest;
+    std::function<qint64()> AlarmStopSince;
+    std::function<bool()> AlarmStoppedTest;
+    std::function<void()> ClearAlarmStopRequest;
+    std::function<std::vector<int16_t>(int32_t count, int16_t channel)> AcquireEncoderSamples;
+    std::function<void()> ReadDigitalInputs;
 };
 
 }  // namespace core

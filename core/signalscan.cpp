@@ -198,3 +198,9 @@ void SignalScan::TimeOutput(int n, bool request, const OutputSettings& s) {
         }
     }
 }
+
+std::vector<int16_t> SignalScanPort::EncoderSamples(int32_t count, int16_t channel) {
+    basAnalogDriver::AcquireAnalogDMA(count, channel, channel, 1, 1);
+    const auto& s = basAnalogDriver::DMASamples;
+    return std::vector<int16_t>(s.begin(), s.begin() + std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, count))));
+}

@@ -9,6 +9,7 @@
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
+#include "core/ports/livesignals.h"
 
 namespace basMorvanel {
 // Drive readings shown as signals 10 to 14, each kept at its last value above 0.
@@ -183,4 +184,25 @@ private:
     HoldTimer stopTimer_;
     std::array<HoldTimer, 4> onTimer_;   // outputs 1..3
     std::array<HoldTimer, 4> offTimer_;  // outputs 1..3
+};
+
+// The live signals port over the scan and the board (the analog driver's free functions and its
+// sample buffer).
+class SignalScanPort : public ports::LiveSignals {
+public:
+    explicit SignalScanPort(SignalScan& scan) : scan_(scan) {}
+    void ReadEverySignal() override { scan_.ReadAllSignals(); }
+    void ReadDriveReadings() override { scan_.ReadAllSignals(false); }
+    bool AlarmStopAsked() const override { return scan_.AlarmStopRequest; }
+    qint64 AlarmStopCountsFrom() const override { return scan_.AlarmStopSince(); }
+    bool AlarmMadeTheStop() const override { return scan_.AlarmStoppedTest; }
+    void ClearAlarmStop() override {
+        scan_.AlarmStopRequest = false;
+        scan_.AlarmStoppedTest = false;
+    }
+    std::vector<int16_t> EncoderSamples(int32_t count, int16_t channel) override;
+    void ReadInputs() override { basAnalogDriver::ReadDigitalInputs(); }
+
+private:
+    SignalScan& scan_;
 };

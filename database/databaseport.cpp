@@ -4,6 +4,7 @@
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
 #include "database/databasepage.h"
+#include "database/frmdebug.h"
 #include "platform/display/strip.h"
 
 #include <QTimer>
@@ -84,4 +85,31 @@ void DatabasePort::UnloadWindows() { page_->UnloadToolWindows(); }
 void DatabasePort::SetDynamicDurationLevels(std::function<std::array<float, 8>*()> where)
 {
     page_->SetDynamicDurationLevels(std::move(where));
+}
+
+QWidget* DatabasePort::ShowRunningValveTrainData(std::function<ports::RunningValveTrainData()> data, bool open,
+                                                 const core::ToolWindowRoom& room)
+{
+    frmDebug* w = runningData_;
+    if (w && w->ShowingValveTrainInfo()) {
+        w->UpdateInfo(true);
+    } else if (open) {
+        if (!w) {
+            // Raw counts only, under the test's own header lines.
+            auto source = [data = std::move(data)] {
+                const ports::RunningValveTrainData running = data();
+                ValveTrainFileData d;
+                d.database = false;
+                d.info = running.info;
+                d.lastColumn = running.info.NumberOfSteps - 1;
+                d.columnRpm = running.columnRpm;
+                d.raw = running.raw;
+                return d;
+            };
+            QWidget* owner = page_->window();
+            runningData_ = w = new frmDebug(std::move(source), owner);
+        }
+        w->Open(page_->window(), &room);
+    }
+    return w;
 }

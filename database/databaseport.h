@@ -4,10 +4,12 @@
 #include "core/ports/database.h"
 #include "core/ports/printing.h"
 
+#include <QPointer>
 #include <array>
 #include <functional>
 
 class DatabasePage;
+class frmDebug;
 class QTimer;
 class QWidget;
 
@@ -22,6 +24,8 @@ public:
     QWidget* DatabaseInfo() override;
     void UnloadWindows() override;
     void ShowDataFolder(const QString& folder) override;
+    QWidget* ShowRunningValveTrainData(std::function<ports::RunningValveTrainData()> data, bool open,
+                                       const core::ToolWindowRoom& room) override;
 
     // Points the folder tree at DatabaseLastDirectory (the program folder when empty) as soon as
     // loadCompleted() reads true, checked while window events run; for a shell whose start-up does
@@ -37,4 +41,5 @@ public:
 private:
     DatabasePage* page_;
     QTimer* startUp_ = nullptr;
+    QPointer<frmDebug> runningData_;  // the running test's data window, once opened
 };

@@ -87,19 +87,19 @@ struct AlarmFixture : RunsFixture {
             if (stopAt < 0) stopAt = clock.NowMs();
             shell.AlarmStop();
         };
-        hooks.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
-        hooks.ReadDriveSignals = hooks.ReadAllSignals;
-        hooks.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
-        hooks.AlarmStopSince = [this] { return scan.AlarmStopSince(); };
-        hooks.AlarmStoppedTest = [this] { return scan.AlarmStoppedTest; };
-        hooks.ClearAlarmStopRequest = [this] {
+        live.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
+        live.ReadDriveSignals = live.ReadAllSignals;
+        live.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
+        live.AlarmStopSince = [this] { return scan.AlarmStopSince(); };
+        live.AlarmStoppedTest = [this] { return scan.AlarmStoppedTest; };
+        live.ClearAlarmStopRequest = [this] {
             scan.AlarmStopRequest = false;
             scan.AlarmStoppedTest = false;
         };
     }
     ~AlarmFixture() { AnalogDriversReady = false; }
     TestRunSubsystem& Make() {
-        runs = std::make_unique<TestRunSubsystem>(shell, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        runs = std::make_unique<TestRunSubsystem>(shell, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database, &live});
         shell.runs = runs.get();
         return *runs;
     }
@@ -229,18 +229,18 @@ struct TimedAlarmFixture : AlarmFixture {
             if (stopAt < 0) stopAt = clock.NowMs();
             timed.AlarmStop();
         };
-        hooks.ReadAllSignals = [this] {
+        live.ReadAllSignals = [this] {
             clock.Advance(kReadMs);
             DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow());
         };
-        hooks.ReadDriveSignals = hooks.ReadAllSignals;
+        live.ReadDriveSignals = live.ReadAllSignals;
         clock.onIdle = [this](qint64 now) {
             if (crossedAt < 0) crossedAt = CrossedAt();
             timed.Fire(now);
         };
     }
     TestRunSubsystem& MakeTimed() {
-        runs = std::make_unique<TestRunSubsystem>(timed, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        runs = std::make_unique<TestRunSubsystem>(timed, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database, &live});
         timed.runs = runs.get();
         timed.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs->CycleAnalogPass(); });
         // The cycle page's set-up runs the display pass.

@@ -149,7 +149,7 @@ qint64 TestRunSubsystem::StopBandDue() const {
 }
 
 bool TestRunSubsystem::JudgeRunOutStopBand() {
-    if (stopBandSince_ < 0 || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest() || StopLatched()) return false;
+    if (stopBandSince_ < 0 || !live_.AlarmStopAsked() || StopLatched()) return false;
     if (common::TickCount() < StopBandDue()) return false;
     // The pass that finds a stop band's time run out judges it before its reads: an exchange with the
     // drive would come before the stop.
@@ -163,9 +163,9 @@ void TestRunSubsystem::AlarmBandPass() {
     if (JudgeRunOutStopBand()) return;
     const int watch = screens_.AlarmBandWatch();
     if (watch & ports::TestScreens::WatchesBoard) {
-        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        live_.ReadEverySignal();
     } else if (watch & ports::TestScreens::WatchesDrive) {
-        if (hooks_.ReadDriveSignals) hooks_.ReadDriveSignals();
+        live_.ReadDriveReadings();
     }
     if (StopLatched()) return;
     screens_.UpdateAlarmBands();
@@ -203,13 +203,13 @@ void TestRunSubsystem::NoteStopBand() {
     if ((screens_.AlarmBandWatch() & ports::TestScreens::WatchesDrive) && DriveCommanded() && speedTick >= 0 &&
         now - speedTick > kStaleBandReadingMs && now - speedTick < 2 * kBandPassMs)
         nextBandPass_ = std::min(nextBandPass_, now + kBandHoldPollMs);
-    if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
+    if (!live_.AlarmStopAsked()) {
         stopBandSince_ = -1;
         return;
     }
     // A stop band holds: the pass that finds its stop time run out comes when it does, not a beat later.
     // The time counts from when the scan counts it (the reading that showed the band held).
-    const qint64 since = hooks_.AlarmStopSince ? hooks_.AlarmStopSince() : -1;
+    const qint64 since = live_.AlarmStopCountsFrom();
     if (since >= 0) stopBandSince_ = since;
     else if (stopBandSince_ < 0) stopBandSince_ = now;
     const qint64 due = StopBandDue();
@@ -224,7 +224,7 @@ void TestRunSubsystem::ArmAnalogTimer() {
 }
 
 bool TestRunSubsystem::StopBandHolds(int rpm) {
-    if (!DriveCommanded() || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) return false;
+    if (!DriveCommanded() || !live_.AlarmStopAsked()) return false;
     // Only a band that passes keep judging holds a step: none would ever let it go.
     if (!BandPassesOn() && !shell_.TimerActive(core::ShellTimer::CycleAnalog)) return false;
     return rpm > vb::Val(drive_.ReferenceRPM());
@@ -511,7 +511,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         toolboxRefreshBusy_ = false;
     });
     if (!StopLatched()) {
-        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        live_.ReadEverySignal();
         JudgeCycleScreen();
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
         // The steps complete are those whose dwell ran out and whose values were stored (a test is
@@ -546,7 +546,7 @@ void TestRunSubsystem::CycleAnalogPass() {
     }
     nextBandPass_ = common::TickCount() + kBandPassMs;
     if (JudgeRunOutStopBand()) return;
-    if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+    live_.ReadEverySignal();
     JudgeCycleScreen();
     if (!mayRead() || FormUnloading) return;
     if (Cycle().info.CycleType != records::ManualStep && !AnalogDriversReady) return;

@@ -75,7 +75,7 @@ QString TestRunSubsystem::CycleDataNotKept() const {
     return QString();
 }
 
-bool TestRunSubsystem::AlarmMadeTheStop() const { return hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest(); }
+bool TestRunSubsystem::AlarmMadeTheStop() const { return live_.AlarmMadeTheStop(); }
 
 bool TestRunSubsystem::CycleStepDataStored() const {
     const auto& info = configs_.cycle->info;
@@ -154,7 +154,7 @@ bool TestRunSubsystem::SaveCycleFile() {
     const records::ControlArray* a = screens_.ActiveControls();
     for (int k = 1; a && k <= screens_.ControlCount() && k <= a->Count(); ++k) items.push_back((*a)(k));
     info.NumberOfControls = static_cast<int16_t>(items.size());
-    records::StampCycleHeader(info, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
+    records::StampCycleHeader(info, QDateTime::currentDateTime());
     file.info = info;
     file.checkInfo = CheckRecord(true);
     file.controls = std::move(items);

@@ -51,7 +51,7 @@ struct CycleFixture : RunsFixture {
             return true;
         };
         // Each read: channel 0 counts the reads, the actual speed is the commanded one less 3, read now.
-        hooks.ReadAllSignals = [this] {
+        live.ReadAllSignals = [this] {
             basAnalogDriver::AnalogValues.assign(8, 0.0f);
             basAnalogDriver::AnalogValues[0] = static_cast<float>(++reads);
             NoteDriveSignal(10, static_cast<float>(drive.rpm.toInt() - 3), common::TickCount());
@@ -113,8 +113,8 @@ TEST(CycleTest, TheStoredStepSpeedsAreThoseThatWentOut) {
         SCOPED_TRACE(mode);
         CycleFixture f;
         TestRunSubsystem* held = nullptr;
-        const auto read = f.hooks.ReadAllSignals;
-        f.hooks.ReadAllSignals = [&] {
+        const auto read = f.live.ReadAllSignals;
+        f.live.ReadAllSignals = [&] {
             read();
             if (held && f.drive.commanded.size() == 1 && MaxRPM != 3000) {
                 MaxRPM = 3000;
@@ -151,8 +151,8 @@ TEST(CycleTest, TheStoredStepSpeedsAreThoseThatWentOut) {
 TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
     CycleFixture f;
     int readsBeforeStop = 0;
-    const auto read = f.hooks.ReadAllSignals;
-    f.hooks.ReadAllSignals = [&] {
+    const auto read = f.live.ReadAllSignals;
+    f.live.ReadAllSignals = [&] {
         read();
         if (readsBeforeStop > 0 && --readsBeforeStop == 0) f.shell.PressStop();
     };
@@ -183,8 +183,8 @@ TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
 TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     CycleFixture f;
     int reads = 0;
-    const auto read = f.hooks.ReadAllSignals;
-    f.hooks.ReadAllSignals = [&] {
+    const auto read = f.live.ReadAllSignals;
+    f.live.ReadAllSignals = [&] {
         read();
         if (++reads == 1) f.clock.Advance(61000);
     };
@@ -444,7 +444,7 @@ TEST(CycleTest, AnalogPassKeepsToItsConditions) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         int reads = 0;
-        f.hooks.ReadAllSignals = [&] { ++reads; };
+        f.live.ReadAllSignals = [&] { ++reads; };
         auto& runs = f.Make();
         f.shell.page = QString::fromLatin1(c.page);
         f.drive.stopRequest = c.stopRequest;

@@ -360,7 +360,7 @@ public:
         AnalogDriversReady = !CycleMode();
         liftScale_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0 ? 1 : 5;
         stopInQuestion_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
-        hooks_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+        live_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             const int step = runs_->State().ValveTrainStepIndex;
             const int rpm = ValveTrainOnlyNoDrive ? 0 : drive_.MotorRPM();
             if (drive_.StopSeen()) failures_ << QStringLiteral("step %1 collected after the stop").arg(step);
@@ -373,7 +373,7 @@ public:
             return CamSamples(count, kBoardBase + rpm / 10, liftScale_);
         };
         // A board read takes time and runs no events; the scan then reads the drive while it is free.
-        hooks_.ReadAllSignals = [this] {
+        live_.ReadAllSignals = [this] {
             if (inAnalogPass_ && drive_.stopRequest) drive_.violations << QStringLiteral("the analog pass read during a stop");
             clock_.Advance(5);
             if (alarmDue_) {
@@ -382,10 +382,10 @@ public:
             }
             if (DriveCommanded() && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
         };
-        hooks_.AlarmStopRequest = [this] { return alarm_; };
-        hooks_.AlarmStoppedTest = [this] { return alarmStopped_; };
-        hooks_.ClearAlarmStopRequest = [this] { alarm_ = alarmStopped_ = false; };
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
+        live_.AlarmStopRequest = [this] { return alarm_; };
+        live_.AlarmStoppedTest = [this] { return alarmStopped_; };
+        live_.ClearAlarmStopRequest = [this] { alarm_ = alarmStopped_ = false; };
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
         // As the window wires its timers; Continue takes effect in the pause timer's tick.
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
@@ -982,7 +982,7 @@ private:
     LineDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
-    RunHooks hooks_;
+    core::ScriptedSignals live_;
     QTemporaryDir folder_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;

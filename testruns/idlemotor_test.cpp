@@ -167,9 +167,9 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              OneStoredStep(f);
              f.runs->Cycle().info.NumberStepsComplete = 0;  // nothing stored: the box alone
              auto alarmed = std::make_shared<bool>(true);
-             f.hooks.AlarmStoppedTest = [alarmed] { return *alarmed; };
-             f.hooks.ClearAlarmStopRequest = [alarmed] { *alarmed = false; };
-             f.runs.reset();  // the hooks are taken as it is made
+             f.live.AlarmStoppedTest = [alarmed] { return *alarmed; };
+             f.live.ClearAlarmStopRequest = [alarmed] { *alarmed = false; };
+             f.runs.reset();  // a fresh subsystem: none of the step above in force
              f.Make();
              // As a step the alarm's band held leaves it when the stop comes: the request that gives
              // the speed commands the line (the drive's polls give way to it).
@@ -537,7 +537,7 @@ TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfir
     IdleFixture f;
     bool answered = false;
     bool releasedUnderTheStop = false;  // the end let the stop's request go while the motor turned
-    f.hooks.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.stopRequest; };
+    f.live.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.stopRequest; };
     f.runs.reset();
     f.Make();
     LastCycleDataDirectory = f.folder.path();

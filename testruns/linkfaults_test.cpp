@@ -230,10 +230,10 @@ public:
             return saveYes_;
         };
         // The scan reads the drive's speed when the line is free, as the window's scan does.
-        hooks_.ReadAllSignals = [this] {
+        live_.ReadAllSignals = [this] {
             if (DriveCommanded() && !LinkState().StopDriveRequest && watched_.DriveReady()) watched_.Speed();
         };
-        hooks_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+        live_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             common::Wait(20);
             std::vector<int16_t> raw(static_cast<size_t>(count), static_cast<int16_t>(2048 << 4));
             if (!boardTimeOut_) return raw;
@@ -245,11 +245,10 @@ public:
             raw.resize(static_cast<size_t>(count / 2));
             return raw;
         };
-        hooks_.AlarmStopRequest = [this] { return alarm_; };
-        hooks_.ClearAlarmStopRequest = [this] { alarm_ = false; };
+        live_.AlarmStopRequest = [this] { return alarm_; };
+        live_.ClearAlarmStopRequest = [this] { alarm_ = false; };
         AnalogDriversReady = mode == Mode::ValveTrain;
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, watched_, RunPorts{&driveOperation_, &screens_, &checks_},
-                                                   hooks_);
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, watched_, RunPorts{&driveOperation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
@@ -832,7 +831,7 @@ private:
     LinkDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
-    RunHooks hooks_;
+    core::ScriptedSignals live_;
     QTemporaryDir folder_;
     QObject context_;
     std::unique_ptr<TestRunSubsystem> runs_;
@@ -937,7 +936,7 @@ public:
         driveOperation_.oilPump = [](bool, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
         };
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         link_->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
@@ -1001,7 +1000,7 @@ public:
     FakeDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
-    RunHooks hooks_;
+    core::ScriptedSignals live_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::function<void(qint64)> each;
     bool watchFiring_ = false;
@@ -1176,10 +1175,10 @@ public:
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
         };
         checks_.saveTest = [](bool) { return false; };
-        hooks_.ReadAllSignals = [this] {
+        live_.ReadAllSignals = [this] {
             if (DriveCommanded() && !LinkState().StopDriveRequest && guarded_.DriveReady()) guarded_.Speed();
         };
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&operation_, &screens_, &checks_}, hooks_);
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&operation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
@@ -1246,7 +1245,7 @@ public:
     LinkDriveOperation operation_;
     FakeScreens screens_;
     FakeChecks checks_;
-    RunHooks hooks_;
+    core::ScriptedSignals live_;
     std::unique_ptr<TestRunSubsystem> runs_;
     qint64 lastControlReply_ = -1;  // the drive's last answer to a control telegram
     bool watchFiring_ = false, beating_ = false;

@@ -200,7 +200,7 @@ void TestRunSubsystem::AbortPausedTest() {
     ResumeLivePass();
     SaveCycleTest();
     ReleaseStopRequest();
-    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    live_.ClearAlarmStop();
     screens_.ResetCycleScreenValues();
     shell_.SetEditLock(false);
     shell_.SetTestLock(false);

@@ -84,9 +84,9 @@ public:
         checks_.saveTest = [](bool) { return false; };
         scan_.Drive = &readings_;
         scan_.DriveSignalRPMTurnedOn = true;
-        hooks_.ReadAllSignals = [this] { scan_.ReadAllSignals(false); };
-        hooks_.ReadDriveSignals = [this] { scan_.ReadAllSignals(false); };
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
+        live_.ReadAllSignals = [this] { scan_.ReadAllSignals(false); };
+        live_.ReadDriveSignals = [this] { scan_.ReadAllSignals(false); };
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
@@ -290,7 +290,7 @@ private:
     FakeDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
-    RunHooks hooks_;
+    core::ScriptedSignals live_;
     QTemporaryDir folder_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<std::pair<qint64, qint64>> cuts_;

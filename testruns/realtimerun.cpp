@@ -206,11 +206,11 @@ bool TestRunSubsystem::RealTimeStepDwelled(int cycle, int step, bool collect) {
                                  ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
                                  : 0;
     const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
-        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        live_.ReadEverySignal();
         JudgeCycleScreen();
     });
     if (!EnableCycleNumberSeconds && !StopLatched()) {
-        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        live_.ReadEverySignal();
         JudgeCycleScreen();
     }
     if (!dwelled || StopLatched()) return false;

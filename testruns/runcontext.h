@@ -1,7 +1,6 @@
 #pragma once
-// What the test runs share: the neighbours' ports, the few services no port carries (hooks set by the
-// composition root), the configurations in force, and the state of the run that lives between the
-// steps of a test.
+// What the test runs share: the neighbours' ports, the configurations in force, and the state of the
+// run that lives between the steps of a test.
 #include "records/checkinfo.h"
 #include "records/controlinfo.h"
 #include "records/cyclefile.h"
@@ -15,11 +14,11 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
 namespace ports {
 class CheckInfo;
 class Database;
 class DriveOperation;
+class LiveSignals;
 class TestScreens;
 }  // namespace ports
 
@@ -33,32 +32,10 @@ struct RunPorts {
     ports::TestScreens* screens = nullptr;
     // The save-test dialog and the check-info records stored with a test.
     ports::CheckInfo* checks = nullptr;
-    // The database page's folder tree, which lists a new data file.
+    // The database page's folder tree, which lists a new data file, and the running test's data window.
     ports::Database* database = nullptr;
-};
-
-// What no port carries; an unset hook does nothing or gives the stated default.
-struct RunHooks {
-    // The signal scan: one read of every signal, and the alarm stop of a screen item: the request
-    // of the last pass, and whether the alarm's stop ended the test (read by the save); both
-    // cleared by the stop sequence.
-    std::function<void()> ReadAllSignals;
-    // The drive's readings alone, as the scan takes them (what an alarm band on a drive signal needs).
-    std::function<void()> ReadDriveSignals;
-    std::function<bool()> AlarmStopRequest;
-    // When the stop time of the stop band held counts from (-1: none holds).
-    std::function<qint64()> AlarmStopSince;
-    std::function<bool()> AlarmStoppedTest;
-    std::function<void()> ClearAlarmStopRequest;
-    // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
-    // when the acquisition did not complete), and the digital inputs.
-    std::function<std::vector<int16_t>(int32_t count, int16_t channel)> AcquireEncoderSamples;
-    std::function<void()> ReadDigitalInputs;
-    // The valve-train data window of the running test: refilled when it is shown, else opened and
-    // filled when `open` is true. Returns the window (nullptr when there is none).
-    std::function<QWidget*(bool open)> ShowRawData;
-    // The time stamped into a data file's header (default: now).
-    std::function<QDateTime()> Now;
+    // The signal scan, the alarm stop a screen item asks through it, and the board's acquisition.
+    ports::LiveSignals* live = nullptr;
 };
 
 // The configurations in force, owned by the configuration side (or by the subsystem itself).

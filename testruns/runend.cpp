@@ -111,7 +111,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     if (PauseWithStop()) {
         ReleaseStopRequest();
-        if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+        live_.ClearAlarmStop();
         if (pause_) pause_->EnableButtons();
         return;
     }
@@ -120,7 +120,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     SaveCycleTest();
     // A motor found turning under the question was stopped by a stop of its own, which took the line.
     ReleaseStopRequest();
-    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    live_.ClearAlarmStop();
     screens_.ResetCycleScreenValues();
     shell_.SetTestLock(false);
 }

@@ -391,7 +391,7 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     };
     bool stopInside = false;
     bool endedInside = false;
-    f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
+    f.live.AcquireEncoderSamples = [&](int32_t count, int16_t) {
         if (stopInside) {
             f.shell.PressStop();
             f.RunStopSequence(20);
@@ -435,7 +435,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
         ValveTrainOnlyNoDrive = noDrive;
         bool timeOut = false;
         int passesInside = 0;
-        f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
+        f.live.AcquireEncoderSamples = [&](int32_t count, int16_t) {
             const int32_t got = timeOut ? count / 3 : count;
             std::vector<int16_t> raw(static_cast<size_t>(got));
             for (int32_t i = 0; i < got; ++i) {

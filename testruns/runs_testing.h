@@ -6,6 +6,7 @@
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
 #include "core/basmorvanel.h"
+#include "core/neighbours_testing.h"
 #include "core/runrecord_testing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
@@ -310,7 +311,12 @@ public:
 class FakeDatabase : public ports::Database {
 public:
     void ShowDataFolder(const QString& folder) override { shownFolders << folder; }
+    QWidget* ShowRunningValveTrainData(std::function<ports::RunningValveTrainData()>, bool open,
+                                       const core::ToolWindowRoom&) override {
+        return showRunningData ? showRunningData(open) : nullptr;
+    }
     QStringList shownFolders;
+    std::function<QWidget*(bool open)> showRunningData;
 };
 
 // The shared flags and settings as a fresh program has them after Start on the cycle page, before
@@ -430,11 +436,11 @@ struct BasicRunsFixture {
         };
     }
     TestRunSubsystem& Make() {
-        runs = std::make_unique<TestRunSubsystem>(shell, drive, Neighbours(), hooks);
+        runs = std::make_unique<TestRunSubsystem>(shell, drive, Neighbours());
         shell.runs = runs.get();
         return *runs;
     }
-    RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database}; }
+    RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database, &live}; }
     // Runs stop passes, 50 ms apart on the fake clock, until the timer goes off; the passes run.
     // Between them the event loop takes what was posted (a box shown once the handler returned).
     int RunStopSequence(int maxPasses = 2000) {
@@ -458,7 +464,7 @@ struct BasicRunsFixture {
     FakeScreens screens;
     FakeChecks checks;
     FakeDatabase database;
-    RunHooks hooks;
+    core::ScriptedSignals live;
     QStringList pump;
     std::function<void(qint64)> onPass;
     std::unique_ptr<TestRunSubsystem> runs;

@@ -41,9 +41,9 @@ struct SaveDecisionFixture : BasicRunsFixture<dialogs::ScopedScriptedDialogs> {
             TestFileName = QStringLiteral("TEST.CYC");
             return true;
         };
-        hooks.AlarmStopRequest = [this] { return alarmRequest; };
-        hooks.AlarmStoppedTest = [this] { return alarmStopped; };
-        hooks.ClearAlarmStopRequest = [this] { alarmRequest = alarmStopped = false; };
+        live.AlarmStopRequest = [this] { return alarmRequest; };
+        live.AlarmStoppedTest = [this] { return alarmStopped; };
+        live.ClearAlarmStopRequest = [this] { alarmRequest = alarmStopped = false; };
         LastCycleDataDirectory = folder.path();
         drive.onStop = [this] { drive.stopped = true; };
         SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
@@ -377,7 +377,7 @@ struct StoredValveTrainFixture : BasicRunsFixture<dialogs::ScopedScriptedDialogs
             motorRPM = drive.rpm.toInt();
             return true;
         };
-        hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) { return CamSamples(count, kCamBase + motorRPM / 10, 5); };
+        live.AcquireEncoderSamples = [this](int32_t count, int16_t) { return CamSamples(count, kCamBase + motorRPM / 10, 5); };
         checks.saveTest = [this](bool cycleTest) {
             EXPECT_FALSE(cycleTest);
             ++offered;

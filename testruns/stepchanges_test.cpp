@@ -57,7 +57,7 @@ struct RigFixture : Fixture {
             motorRPM = drive.rpm.toInt();
             return true;
         };
-        hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+        live.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             return CamSamples(count, kBase + motorRPM / 10, liftScale);
         };
         checks.saveTest = [](bool) {

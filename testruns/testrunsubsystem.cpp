@@ -29,7 +29,7 @@ const QString kCyclePage = QStringLiteral("Cycle");
 const QString kValveTrainPage = QStringLiteral("Valve Train");
 }  // namespace
 
-TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
+TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours,
                                    RunConfigs configs, ports::TestRuns* configSide, QObject* parent)
     : QObject(parent),
       shell_(shell),
@@ -38,7 +38,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
       screens_(neighbours.screens ? *neighbours.screens : noScreens_),
       checks_(neighbours.checks ? *neighbours.checks : noChecks_),
       database_(neighbours.database ? *neighbours.database : noDatabase_),
-      hooks_(std::move(hooks)),
+      live_(neighbours.live ? *neighbours.live : noLive_),
       configs_(configs),
       configSide_(configSide) {
     if (!configs_.cycle) configs_.cycle = &ownCycle_;
@@ -181,7 +181,16 @@ void TestRunSubsystem::UnloadToolWindows() {
 }
 
 void TestRunSubsystem::ShowRawData() {
-    if (hooks_.ShowRawData) rawData_ = hooks_.ShowRawData(ShowValveTrainExtraInfo);
+    // The options in force, one column per configured step headed by its RPM as the test stores it.
+    const auto data = [this] {
+        ports::RunningValveTrainData d;
+        const records::ValveTrainConfiguration& c = ValveTrain();
+        d.info = c.info;
+        for (int col = 0; col < c.info.NumberOfSteps; ++col) d.columnRpm.push_back(StoredStepRPM(c.stepRPM, col + 1));
+        d.raw = [this](int column, int degree) { return st_.ValveTrainData.At(column, degree); };
+        return d;
+    };
+    rawData_ = database_.ShowRunningValveTrainData(data, ShowValveTrainExtraInfo, ValveTrainRoom());
 }
 
 // ---- Valve-train traces ----

@@ -9,6 +9,7 @@
 #include "core/ports/database.h"
 #include "core/ports/drivelink.h"
 #include "core/ports/driveoperation.h"
+#include "core/ports/livesignals.h"
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
@@ -38,10 +39,10 @@ class RunWatch;
 class TestRunSubsystem : public QObject, public ports::TestRuns {
     Q_OBJECT
 public:
-    // neighbours: the ports of the drive operation, screens, check info and database (null ones do
-    // nothing). configSide: the port of the configurations (files, options pages); may be null.
+    // neighbours: the ports of the drive operation, screens, check info, database and live signals
+    // (null ones do nothing). configSide: the port of the configurations (files, options pages); may be null.
     // configs: the configurations in force; a null pointer is replaced by the subsystem's own copy.
-    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
+    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours,
                      RunConfigs configs = {}, ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
     ~TestRunSubsystem() override;
 
@@ -418,11 +419,12 @@ private:
     ports::TestScreens noScreens_;
     ports::CheckInfo noChecks_;
     ports::Database noDatabase_;
+    ports::LiveSignals noLive_;
     ports::DriveOperation& driveOperation_;
     ports::TestScreens& screens_;
     ports::CheckInfo& checks_;
     ports::Database& database_;
-    RunHooks hooks_;
+    ports::LiveSignals& live_;
     RunConfigs configs_;
     ports::TestRuns* configSide_;
     records::CycleConfiguration ownCycle_;

@@ -729,7 +729,7 @@ struct CollectingFixture : RunsFixture {
         ResetSwitches();
         shell.page = QStringLiteral("Valve Train");
         AnalogDriversReady = true;
-        hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+        live.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             std::vector<int16_t> raw(static_cast<size_t>(count));
             for (int32_t i = 0; i < count; ++i) {
                 const int deg = i % 720;
@@ -1050,7 +1050,7 @@ TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {
         RunsFixture f;
         QWidget window;
         QList<bool> calls;
-        f.hooks.ShowRawData = [&](bool open) -> QWidget* {
+        f.database.showRunningData = [&](bool open) -> QWidget* {
             calls << open;
             return open ? &window : nullptr;
         };

@@ -92,7 +92,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     if (StopLatched()) return;
     const bool collected = CollectValveTrainData(false) && (!info.DoVelocity || CollectValveTrainData(true));
     DebugMessage(QStringLiteral("Collected Data"), 2);
-    if (hooks_.ReadDigitalInputs) hooks_.ReadDigitalInputs();
+    live_.ReadInputs();
     DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
     // A step whose collection was not taken does not count as done.
     if (!collected || StopLatched()) return;
@@ -118,7 +118,7 @@ bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
     const int16_t channel = useVelocityChannel ? info.VelSignal : info.Signal;
     const int32_t count = std::max<int32_t>(0, info.NumberOfSamplesToCollect);
     const std::vector<int16_t> raw =
-        hooks_.AcquireEncoderSamples ? hooks_.AcquireEncoderSamples(count, channel) : std::vector<int16_t>{};
+        live_.EncoderSamples(count, channel);
     st_.AnalogValues.assign(static_cast<size_t>(count) + 1, 0.0f);
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(raw.size()); ++i)
         st_.AnalogValues[static_cast<size_t>(i)] = records::CountFromRawWord(raw[static_cast<size_t>(i)]);
@@ -161,7 +161,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
     const std::vector<int16_t>& table = ValveTrain().stepRPM;
     records::ValveTrainFile file =
         records::ValveTrainFileOfTest(header, check, StoredStepRPMs(table, static_cast<int>(table.size()) - 1), st_.ValveTrainData,
-                                       st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
+                                       st_.ValveTrainVelocityData, QDateTime::currentDateTime());
     DebugMessage(QStringLiteral("2"), 2);
     const QString path = QDir(LastValveTrainDataDirectory).filePath(TestFileName);
     QString error;

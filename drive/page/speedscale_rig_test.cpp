@@ -228,15 +228,14 @@ protected:
             return true;
         };
         // After a step's read, the working maximum may fall below the speeds of the test in hand.
-        testruns::RunHooks hooks;
-        hooks.ReadAllSignals = [this] {
+        live.ReadAllSignals = [this] {
             if (fallAfterRead <= 0) return;
             WorkingDriveParameters.SetByNumber(205, fallAfterRead);
             fallAfterRead = 0;
             Download(false);
         };
         tests = std::make_unique<testruns::TestRunSubsystem>(
-            shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database}, std::move(hooks),
+            shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database, &live},
             testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()}, configurations.get());
         shell.runs = tests.get();
     }
@@ -340,6 +339,7 @@ protected:
     testruns::testing::FakeScreens screens;
     testruns::testing::FakeChecks checks;
     testruns::testing::FakeDatabase database;
+    core::ScriptedSignals live;
     std::unique_ptr<testruns::TestRunSubsystem> tests;
     int fallAfterRead = 0;  // a 205 the next read of a test downloads
     double lastCommanded = 0;

@@ -11,7 +11,6 @@ namespace display {
 FolderTreeview::FolderTreeview(QWidget* parent) : QTreeView(parent), model_(new QFileSystemModel(this)) {
     model_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     model_->setReadOnly(true);
-    model_->setRootPath(QDir::rootPath());
     setModel(model_);
     for (int col = 1; col < model_->columnCount(); ++col) hideColumn(col);
     header()->hide();
@@ -19,6 +18,17 @@ FolderTreeview::FolderTreeview(QWidget* parent) : QTreeView(parent), model_(new 
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { UserChose(current); });
+}
+
+void FolderTreeview::ReadTheMachine() {
+    if (reading_) return;
+    reading_ = true;
+    model_->setRootPath(QDir::rootPath());
+}
+
+void FolderTreeview::showEvent(QShowEvent* e) {
+    ReadTheMachine();
+    QTreeView::showEvent(e);
 }
 
 void FolderTreeview::UserChose(const QModelIndex& index) {
@@ -36,6 +46,7 @@ void FolderTreeview::UserChose(const QModelIndex& index) {
 }
 
 void FolderTreeview::setFolderPath(const QString& path) {
+    ReadTheMachine();
     const QFileInfo info(path);
     const QString clean = info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : path;
     setting_ = true;

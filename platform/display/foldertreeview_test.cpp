@@ -42,3 +42,17 @@ TEST(FolderTreeview, SettingAndChoosingFolders) {
     ASSERT_EQ(chosen.count(), 4);
     EXPECT_FALSE(tree.currentIndex().isValid());
 }
+
+// The machine's folders are read once the tree is shown or a folder is set, not when it is made: a
+// tree made at start-up costs nothing until then.
+TEST(FolderTreeview, ReadsTheMachineOnlyOnceShownOrSet) {
+    for (const bool show : {true, false}) {
+        FolderTreeview tree;
+        auto* model = qobject_cast<QFileSystemModel*>(tree.model());
+        ASSERT_NE(model, nullptr);
+        EXPECT_NE(model->rootPath(), QDir::rootPath());
+        if (show) tree.show();
+        else tree.setFolderPath(QDir::tempPath());
+        EXPECT_EQ(model->rootPath(), QDir::rootPath());
+    }
+}
