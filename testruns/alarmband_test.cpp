@@ -322,7 +322,7 @@ TEST(AlarmBand, AStopBandOnALateSpeedActsWithinFiftyMillisecondsOfItsStopTime) {
         TimedAlarmFixture f;
         AlarmStopTime = static_cast<float>(stopTime);
         qint64 firstInBand = -1;  // when the first reading in the band came
-        f.hooks.ReadAllSignals = [&] {
+        f.live.ReadAllSignals = [&] {
             const qint64 now = f.clock.NowMs();
             const qint64 came = now - ((now - phase) % 400 + 400) % 400;
             const int speed = f.motor.SpeedAt(came);
@@ -331,7 +331,7 @@ TEST(AlarmBand, AStopBandOnALateSpeedActsWithinFiftyMillisecondsOfItsStopTime) {
             f.driveOperation.motor = drive::MotorReading{came, static_cast<double>(speed), speed > 0, false};
             f.bandScreen.readAge = now - came;
         };
-        f.hooks.ReadDriveSignals = f.hooks.ReadAllSignals;
+        f.live.ReadDriveSignals = f.live.ReadAllSignals;
         auto& runs = f.MakeTimed();
         PressStart(f.timed);
         SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000}, 1, 5);
