@@ -194,8 +194,10 @@ public:
     // confirmed stop: its pump's run-on and save question; a test paused at rest). The drive's poll
     // asks it too: a stop's request holds the line but where this says the motor is at rest.
     bool MotorReadAtRest() const;
-    // What the operator is told of a motor found turning at rpm.
+    // What the operator is told of a motor found turning at rpm, and of one that rose to rpm while
+    // it was being stopped.
     static QString FoundTurningText(double rpm);
+    static QString StartedAtDriveText(double rpm);
     // The motor as the read-outs show it (the screen's items, ACT RPM): the drive's last word, and
     // while the stop holds the line the freshest of the watch's read (518) and the replies.
     drive::MotorReading MotorShown() const;
@@ -273,6 +275,11 @@ private:
     // A motor turning that no test of this run set turning: stopped through the one stop, told once
     // until the drive says it is at rest again.
     void StopFoundTurning(const drive::MotorReading& m);
+    // The motor rose to rpm while this run's stop held it: started at the drive (the stop sends its
+    // command again itself). Told as a motor found turning is.
+    void TellStartedAtDrive(double rpm);
+    // `told` at once, in the window and by a box nothing waits for, once until the motor is at rest.
+    void TellTurning(const QString& told);
     bool foundTurningTold_ = false;
     // The motor this run set turning, until a reading finds it at rest: it comes down after its stop,
     // and only a rise above the lowest speed it came down to is another's start.
