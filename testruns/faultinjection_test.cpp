@@ -226,7 +226,9 @@ public:
         const bool ok = Exchange() && !Refusing();
         answered << ok;
         if (ok) {
-            stoppedAt = std::max(Now() + restMs, turningUntil);
+            // A stop sent again while the motor comes down does not begin its ramp again.
+            const qint64 rest = std::max(Now() + restMs, turningUntil);
+            stoppedAt = stoppedAt >= 0 && Now() < stoppedAt ? std::min(stoppedAt, rest) : rest;
             unansweredAt = -1;
         } else {
             unansweredAt = Now();
@@ -375,9 +377,9 @@ public:
         if (mode != Mode::ValveTrainNoDrive) {
             std::mt19937 draws(seed ^ 0x85ebca6bu);
             if (draws() % 3 == 0) {
-                keypadAfterMs_ = 100 + static_cast<qint64>(draws() % 1200);
+                keypadAfterMs_ = 100 + static_cast<qint64>(draws() % 600);
                 keypadRPM_ = 500 + static_cast<int>(draws() % 2500);
-                drive_.restMs = 1500;
+                drive_.restMs = 900;  // within the retry time
                 driveOperation_.readMotor = true;
             }
         }
@@ -458,14 +460,18 @@ public:
             if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
             if (keypadAt_ >= 0 && keypadToldAt_ < 0 && text.contains(QLatin1String("started at the drive")))
                 keypadToldAt_ = clock_.NowMs();
-            if (text.contains(QLatin1String("does not reach")) || text.contains(QLatin1String("The line to the drive was lost")))
+            // (The stop's own words of a line lost with the motor at rest, which only a run that reads
+            // the motor has, are no step's stop.)
+            if (text.contains(QLatin1String("does not reach")) ||
+                text.startsWith(QLatin1String("The line to the drive was lost: the drive does not answer, and")))
                 stepStops_ << text.section(QLatin1Char('\r'), 0, 0);
             if (text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) {
                 ++alarmBoxes_;
                 alarmBoxToldLost_ = text.contains(QLatin1String("Its data is not kept"));
             }
             if (text.startsWith(QLatin1String("The test has ended.\r\nIts data is not kept: "))) ++endedBoxes_;
-            if (text.contains(QLatin1String("does not confirm"))) {
+            if (text.contains(QLatin1String("does not confirm")) ||
+                text.startsWith(QLatin1String("The line to the drive was lost: the drive does not answer.\r\n"))) {
                 ++unconfirmedMessages_;
                 unconfirmedAt_ = clock_.NowMs();
                 if (shell_.testLock) failures_ << QStringLiteral("the bar stays locked with the unconfirmed stop");
@@ -625,8 +631,9 @@ private:
     // The keypad's start during the test's first stop, once that stop's command was answered and
     // before the motor rests; the stop watch polls meanwhile.
     void Keypad(qint64 now) {
-        if (keypadAt_ < 0 && !closed_ && stopAnsweredAt_ < 0 && !drive_.stopTimes.isEmpty() && drive_.answered.last() &&
-            drive_.stopTimes.last() >= partStart_)
+        // (A stop command under way has its time but not yet its answer.)
+        if (keypadAt_ < 0 && !closed_ && stopAnsweredAt_ < 0 && !drive_.answered.isEmpty() &&
+            drive_.answered.size() == drive_.stopTimes.size() && drive_.answered.last() && drive_.stopTimes.last() >= partStart_)
             stopAnsweredAt_ = drive_.stopTimes.last();
         if (keypadAt_ < 0 && stopAnsweredAt_ >= 0 && !closed_ && now - stopAnsweredAt_ >= keypadAfterMs_ && !drive_.busy &&
             !drive_.Stopped() && drive_.stoppedAt >= 0) {
@@ -740,7 +747,7 @@ private:
         shell_.StopAll();
         const bool sent = drive_.stopTimes.size() > stopsBefore;
         const bool answered = sent && drive_.answered.last();
-        const bool boxed = !dialogs_.MessageTexts().mid(boxesBefore).filter(QStringLiteral("has not confirmed the stop")).isEmpty();
+        const bool boxed = !dialogs_.MessageTexts().mid(boxesBefore).filter(QStringLiteral("command was sent once more")).isEmpty();
         const bool kept = !core::KeptUntold(QStringLiteral("Stop")).isEmpty();
         AppPath = appPath;
         if (sent && !answered && !boxed && !kept)
@@ -885,6 +892,8 @@ private:
         const QList<qint64>& stops = drive_.stopTimes;
         for (int i = 1; i < stops.size() && !closed_; ++i) {
             if (drive_.answered[i - 1]) continue;
+            // A motor the keypad started is stopped again as soon as it is seen to rise.
+            if (keypadAt_ >= 0 && stops[i] >= keypadAt_ && stops[i] - keypadAt_ <= 1500) continue;
             const qint64 gap = stops[i] - stops[i - 1];
             if (gap < kRetryMs) fail(QStringLiteral("stop commands %1 ms apart").arg(gap));
             const bool busyBetween = drive_.notReadyFrom <= stops[i] && drive_.notReadyUntil >= stops[i - 1];
@@ -949,7 +958,7 @@ private:
         if (keypadAt_ < 0) return;
         const qint64 rose = keypadAt_ + 200;  // the drive reports it at its new speed from here
         qint64 answeredAt = -1;
-        for (int i = keypadStops_; i < drive_.stopTimes.size() && answeredAt < 0; ++i)
+        for (int i = keypadStops_; i < drive_.answered.size() && answeredAt < 0; ++i)
             if (drive_.answered[i]) answeredAt = drive_.stopTimes[i];
         // A line that fell silent, or a program that left, meanwhile: the stop goes once it answers.
         const bool lineLost = drive_.silentUntil > keypadAt_ || drive_.refusingUntil > keypadAt_ ||
