@@ -10,7 +10,8 @@
 // program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end); in half the
 // manual and valve-train runs the line cut around a step change by Next (from the click, from its
 // telegram, or just after its reply); in a third of the runs with a drive its keypad starts the motor
-// during the test's stop, before it rests. After each run the invariants of the one way out (never an end
+// during the test's stop, before it rests, and in a quarter its speed scale is changed at the keypad
+// to one that cannot be used (no speed goes out from then). After each run the invariants of the one way out (never an end
 // with the motor turning untold among them) are checked: no speed after the stop, a speed the line
 // swallowed taken again once the drive answers (the drive holds the speed last commanded when the
 // stop begins), no stop for a step's speed on a run whose drive fell silent only briefly, a motor
@@ -188,6 +189,8 @@ public:
         if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         speedAnswered = false;
+        // A scale that cannot be used: the runs' link sends no speed (the stop and the reads go on).
+        if (!usable) return;
         if (onCommand) onCommand();
         // The line cut as this step goes out: the drive neither takes it nor answers for a while.
         if (std::exchange(cutAtNextSpeed, false))
@@ -288,6 +291,7 @@ public:
     qint64 neverReachesUntil = -1;
     qint64 turningUntil = -1;
     qint64 restMs = 300;     // an answered stop rests the motor this much later
+    bool usable = true;      // the drive's speed scale can be used for commanding
     qint64 watchedAt = -1;   // the stop watch's last poll
     bool stopSeenLatched = false;
     bool cutAtNextSpeed = false;  // the line is cut as the next speed goes out
@@ -382,6 +386,12 @@ public:
                 drive_.restMs = 900;  // within the retry time
                 driveOperation_.readMotor = true;
             }
+        }
+        // In a quarter of the runs with a drive its scale is changed at the keypad to one that cannot
+        // be used, at a random moment of the first 6 s.
+        if (mode != Mode::ValveTrainNoDrive) {
+            std::mt19937 draws(seed ^ 0xc2b2ae35u);
+            if (draws() % 4 == 0) unusableAt_ = clock_.NowMs() + static_cast<qint64>(draws() % 6000);
         }
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -513,6 +523,7 @@ public:
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
         if (signalAt_ > 0) s << " signal " << signalAt_ - start_ << " ms";
+        if (unusableAt_ >= 0) s << " scale unusable at " << unusableAt_ - start_ << " ms";
         if (keypadAfterMs_ >= 0)
             s << " keypad start " << keypadAfterMs_ << " ms into the stop"
               << (keypadAt_ >= 0 ? " at " + std::to_string(keypadAt_ - start_) + " ms" : std::string(" (never reached)"));
@@ -602,6 +613,13 @@ private:
         }
         const bool inputHeld = drive_.busy;
         if (keypadAfterMs_ >= 0) Keypad(now);
+        // (Between telegrams: a speed on the line went out before.)
+        if (unusableAt_ >= 0 && now >= unusableAt_ && drive_.usable && !drive_.busy) {
+            drive_.usable = false;
+            driveOperation_.notUsable = QStringLiteral("The drive is not used: speeds cannot be commanded in its scale.");
+            lineFault_ = true;  // a speed not reached may stop the test
+            sentWhenUnusable_ = static_cast<int>(drive_.sent.size());
+        }
         // A signal reaches the window from the event loop, never inside an exchange's own code.
         if (signal_ != 0 && now >= signalAt_ && !inputHeld) {
             Leave(signal_ != SIGINT);
@@ -909,6 +927,8 @@ private:
                 fail(QStringLiteral("the unconfirmed stop told %1 ms after the first command").arg(unconfirmedAt_ - *first));
         }
         CheckKeypadStart();
+        if (!drive_.usable && drive_.sent.size() > sentWhenUnusable_)
+            fail(QStringLiteral("speed %1 went out in a scale that cannot be used").arg(drive_.sent.last()));
         CheckCounts();
         if (closed_) return;
         if (!TestStopped()) fail(QStringLiteral("the test never ended"));
@@ -1101,6 +1121,8 @@ private:
     int endedBoxes_ = 0;
     bool inAnalogPass_ = false;
     bool keepsTurning_ = false;
+    qint64 unusableAt_ = -1;      // the drive's scale cannot be used from then (-1: never)
+    int sentWhenUnusable_ = 0;    // the speeds sent before
     qint64 keypadAfterMs_ = -1;  // the keypad starts the motor this long into the test's stop (-1: never)
     int keypadRPM_ = 0;           // by how much faster than it turned
     qint64 stopAnsweredAt_ = -1;  // the test's first stop command the drive answered

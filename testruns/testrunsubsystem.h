@@ -236,6 +236,9 @@ private:
     // The watch found the drive not doing what was commanded: the test stops, and says why once the
     // handlers and waits have returned (as `reason`: the watch, or a STOP band it cannot read).
     void StopForWatch(const QString& why, ports::StopReason reason = ports::StopReason::Watch);
+    // A new speed is about to be commanded: a drive whose scale cannot be used takes none, and the
+    // test stops, told why. True then.
+    bool RefusedNotUsable();
     // Paused by the pause that stops the drive, the motor at rest and no stop under way.
     bool PausedAtRest() const;
     void ArmPauseWithStop();
