@@ -228,13 +228,14 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
     struct Case {
         const char* what;
         bool cut;
-        int32_t actual;  // the replies' actual speed from the silence on
+        int32_t actual;        // the replies' actual speed, from fasterAfterMs after the silence (one
+        qint64 fasterAfterMs;  // reply reads it before the scale counts as lost)
         const char* told;
     };
     for (const Case& c :
-         {Case{"reads silenced", false, 2000, "The drive answers, but gives no value for its maximum reference (parameter 205) for "},
-          Case{"reads silenced, the replies 5000 RPM", false, 5000, "The motor turns at 5000 RPM, faster than the 2000 RPM commanded!"},
-          Case{"line cut", true, 2000, nullptr}}) {
+         {Case{"reads silenced", false, 2000, 0, "The drive answers, but gives no value for its maximum reference (parameter 205) for "},
+          Case{"reads silenced, the replies 5000 RPM", false, 5000, 2500, "The motor turns at 5000 RPM, faster than the 2000 RPM commanded!"},
+          Case{"line cut", true, 2000, 0, nullptr}}) {
         const bool cut = c.cut;
         SCOPED_TRACE(c.what);
         WatchFixture f;
@@ -245,8 +246,9 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         const qint64 silencedAt = f.clock.NowMs();
         f.drive.silentReads = f.scaleSilent = true;
         f.drive.silent = cut;
-        f.drive.actualRPM = c.actual;
-        f.Beat(8000);
+        f.Beat(8000, [&] {
+            if (f.clock.NowMs() - silencedAt >= c.fasterAfterMs) f.drive.actualRPM = c.actual;
+        });
         EXPECT_GE(f.drive.statusPolls, 1);
         if (cut) {
             EXPECT_FALSE(StopRequested());
