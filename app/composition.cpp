@@ -116,6 +116,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         // The runs go on through a failure on the serial line: it counts as no answer.
         auto& runsDrive = Make<drive::GuardedDriveLink>(driveLink);
+        // No speed goes out in a scale the keeper cannot use; the drive is read and stopped all the same.
+        runsDrive.usable = [speedScale] { return !speedScale || speedScale->Usable(); };
         testruns::RunPorts neighbours;
         neighbours.driveOperation = window.Ports().drive;  // the ports made above
         neighbours.screens = window.Ports().screens;

@@ -31,6 +31,7 @@ public:
     }
     QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
+    QString NotUsable() const override { return op_ ? op_->Scale().NotUsable() : QString(); }
     drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
     // Kept until the operation is made, then handed to its motor state.
     void OnMotorBeat(std::function<void()> beat, std::function<bool()> atRest = {}) override;

@@ -3,13 +3,15 @@
 // steps): an exchange that raises a serial-line error counts as no answer (false, 0, empty) and the
 // caller goes on. No speed goes out above the working MaxRPM: the drive's maximum reference may have
 // fallen below a step read before, and such a step is held to it as the steps read at start-up are.
-// Everything else passes to the link below.
+// No speed goes out at all while the drive is not usable for commanding (its scale cannot be used);
+// the stop and every read still do. Everything else passes to the link below.
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "core/ports/drivelink.h"
 #include "core/registryinfo.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace drive {
 
@@ -19,6 +21,8 @@ public:
 
     // The speed that goes out for rpm: held to the working MaxRPM.
     static int32_t HeldRPM(int32_t rpm) { return std::min(rpm, basMorvanel::MaxRPM); }
+    // Whether the drive is usable for commanding, as the keeper of its scale says (empty: it is).
+    std::function<bool()> usable;
 
     void SetDriveType(int type) override { link_.SetDriveType(type); }
     void SetCommPort(const QString& port) override { link_.SetCommPort(port); }
@@ -44,7 +48,9 @@ public:
     void SetFeedbackState(bool on) override { link_.SetFeedbackState(on); }
     void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
-    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(HeldRPM(rpm)); }); }
+    void SetSpeed(int32_t rpm) override {
+        if (Usable()) Guard([&] { link_.SetSpeed(HeldRPM(rpm)); });
+    }
     int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
     int32_t MeasuredRPM() const override { return link_.MeasuredRPM(); }
     int64_t AnsweredTick(int parameter) const override { return link_.AnsweredTick(parameter); }
@@ -61,6 +67,7 @@ public:
     }
     void ChangeRPM() override {
         answered_ = false;
+        if (!Usable()) return;
         Guard([&] {
             link_.ChangeRPM();
             answered_ = link_.SpeedAnswered();
@@ -83,6 +90,7 @@ public:
     void SetStopDriveRequest(bool on) override { link_.SetStopDriveRequest(on); }
 
 private:
+    bool Usable() const { return !usable || usable(); }
     template <typename F, typename T>
     static T Guard(F&& f, T fallback) {
         try {

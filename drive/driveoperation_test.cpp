@@ -159,9 +159,9 @@ TEST_F(SetupDriveTest, SpeedsGoOutInTheDrivesOwnScale) {
 }
 
 // A maximum reference the link cannot command in (none, past a 16-bit reference scale, or above the
-// highest MaxRPM the settings allow) drops the drive with a message naming both values: no speed ever
-// goes out at a scale the drive does not use.
-TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
+// highest MaxRPM the settings allow) makes the drive not usable, with a message naming both values: no
+// speed ever goes out at a scale the drive does not use. The drive stays connected, its motor read.
+TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleMakesTheDriveNotUsable) {
     for (const int maximumReference : {0, 40000, 30001}) {
         ResetSettings();
         boxes.Clear();
@@ -171,8 +171,10 @@ TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
         drive.values[202] = 751;
         drive.values[205] = maximumReference * 1000;
         op->SetupDrive();
-        EXPECT_FALSE(DriveHookedUp);
-        EXPECT_FALSE(control->DriveConnected());
+        EXPECT_TRUE(DriveHookedUp);
+        EXPECT_TRUE(control->DriveConnected());
+        EXPECT_FALSE(op->Scale().Usable());
+        EXPECT_TRUE(op->Motor().Beating());
         ASSERT_EQ(BoxTexts().size(), 1);
         EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
         EXPECT_TRUE(BoxTexts()[0].contains(
@@ -234,9 +236,9 @@ TEST_F(SpeedScaleTest, ADownloaded205MovesTheScaleAndTheWorkingMaximumTogether) 
     }
 }
 
-// An upload follows the 205 it reads; one the scale cannot carry drops the drive as start-up does,
-// and is not taken into the page's values.
-TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
+// An upload follows the 205 it reads; one the scale cannot carry makes the drive not usable as
+// start-up does (it stays connected), and is not taken into the page's values.
+TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrMakesTheDriveNotUsable) {
     StartUp(10000, 10000);
     drive.values[205] = 7000 * kMilli;
     op->UploadGroupParameters();
@@ -248,8 +250,9 @@ TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
     boxes.Clear();
     drive.values[205] = 40000 * kMilli;
     op->UploadGroupParameters();
-    EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(control->DriveConnected());
+    EXPECT_TRUE(DriveHookedUp);
+    EXPECT_TRUE(control->DriveConnected());
+    EXPECT_FALSE(op->Scale().Usable());
     EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 7000);
     ASSERT_FALSE(BoxTexts().isEmpty());
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
@@ -503,8 +506,9 @@ TEST(SetupDriveSettings, SettingsHandedToTheLink) {
     }
 }
 
-// A drive that answers 202 but gives no value for 205 may hold any scale: no speed could be trusted.
-TEST(SetupDriveSettings, ADriveThatGivesNoMaximumReferenceIsNotUsed) {
+// A drive that answers 202 but gives no value for 205 may hold any scale: no speed could be trusted,
+// but the drive is connected and its motor read.
+TEST(SetupDriveSettings, ADriveThatGivesNoMaximumReferenceIsNotUsable) {
     ResetSettings();
     DriveHookedUp = true;
     MaxRPM = 10000;
@@ -514,8 +518,10 @@ TEST(SetupDriveSettings, ADriveThatGivesNoMaximumReferenceIsNotUsed) {
     dialogs::ScopedScriptedDialogs boxes;
     drive::DriveOperation op(link);
     op.SetupDrive();
-    EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(link.connected);
+    EXPECT_TRUE(DriveHookedUp);
+    EXPECT_TRUE(link.connected);
+    EXPECT_FALSE(op.Scale().Usable());
+    EXPECT_TRUE(op.Motor().Beating());
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
     EXPECT_TRUE(boxes.MessageBoxes()[0].text.startsWith("The drive is not used: speeds cannot be commanded in its scale.\r\n"))

@@ -95,6 +95,7 @@ void SpeedScale::Begin(int32_t settingsMaxRPM) {
     low_ = 0;
     told_ = 0;
     maxFrequency_ = 0;
+    notUsable_.clear();
     Apply(settingsMaxRPM);
     AnnounceFall();
 }
@@ -106,14 +107,15 @@ bool SpeedScale::Confirmed(const QString& text) {
                              .arg(vb::DoubleText(value))
                              .arg(ceiling_);
     if (!Refusal(value).isEmpty()) {
-        // No speed can be commanded in a scale the link cannot carry: the drive is not used.
-        basMorvanel::DriveHookedUp = false;
-        link_.SetDriveConnected(false);
-        Tell(dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
-                                  both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_)),
-             dialogs::vbCritical);
+        // No speed can be commanded in a scale the link cannot carry: new commands are refused. The
+        // drive stays connected: its motor is still read, shown and stopped.
+        notUsable_ = dialogs::FailureText(
+            QString::fromLatin1(kDriveNotUsedText),
+            both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_));
+        Tell(notUsable_, dialogs::vbCritical);
         return false;
     }
+    notUsable_.clear();
     const int32_t before = basMorvanel::MaxRPM;
     told_ = static_cast<int32_t>(std::round(value));
     Apply(told_);
@@ -129,12 +131,10 @@ bool SpeedScale::Confirmed(const QString& text) {
 }
 
 void SpeedScale::NotTold() {
-    basMorvanel::DriveHookedUp = false;
-    link_.SetDriveConnected(false);
-    Tell(dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
-                              QStringLiteral("The drive gave no value for its maximum reference (parameter 205).\r\n"
-                                             "Check the drive's connection, then start the program again.")),
-         dialogs::vbCritical);
+    notUsable_ = dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
+                                      QStringLiteral("The drive gave no value for its maximum reference (parameter 205).\r\n"
+                                                     "Check the drive's connection, then start the program again."));
+    Tell(notUsable_, dialogs::vbCritical);
 }
 
 void SpeedScale::Unsettled(int32_t written) {
@@ -275,7 +275,7 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
         else FeedbackConfirmed(vb::Val(configuration) == 1);
     }
     holding_ = false;
-    const bool go = missing.isEmpty() && link_.DriveConnected() && feedbackOn_;
+    const bool go = missing.isEmpty() && link_.DriveConnected() && Usable() && feedbackOn_;
     QStringList lines;
     if (!missing.isEmpty()) {
         lines << QStringLiteral("The drive gave no value for %1, so the speeds cannot be scaled as the drive scales them "

@@ -49,16 +49,21 @@ public:
     // working maximum until the drive tells its 205.
     void Begin(int32_t settingsMaxRPM);
     // The drive holds `text` in 205 (a reply gave it). A value the scale can carry becomes the link's
-    // scale and sets the working maximum (told when it falls below the settings' MaxRPM); one it
-    // cannot carry drops the drive, told. False when the drive was dropped.
+    // scale and sets the working maximum (told when it falls below the settings' MaxRPM) and makes the
+    // drive usable; one it cannot carry makes it not usable, told. False then.
     bool Confirmed(const QString& text);
     // A 205 of `written` may have gone into the drive, and no reply since tells what it holds: until
     // one does, the link commands in the larger of the two and speeds are held to the smaller, so the
     // motor may turn slower than shown, never faster. Told.
     void Unsettled(int32_t written);
     // Start-up asked the drive for its 205 and got no value: speeds cannot be scaled to a maximum
-    // that is not known, so the drive is not used, told.
+    // that is not known, so the drive is not usable, told.
     void NotTold();
+    // Usable for commanding: the last 205 the drive told can be the link's scale. Not usable, the drive
+    // is still connected (its motor read, shown and stopped); only new speeds are refused, and
+    // NotUsable() says why (the box told; empty while usable).
+    bool Usable() const { return notUsable_.isEmpty(); }
+    const QString& NotUsable() const { return notUsable_; }
     // The replies for 205 taken so far: a caller that wrote 205 sees whether one came after.
     int Replies() const { return replies_; }
     // The feedback switch: on, it writes the working MaxRPM into 415, 327, 328 and 205; whatever the
@@ -74,7 +79,7 @@ public:
     // Before a test moves the motor: 205, 202 and 100 read from the drive, as it may have been changed
     // at its own keypad. A value that differs from the kept one moves the keeper and is told. False,
     // told, when the test must not start: a value not given, a 205 the scale cannot carry (the drive
-    // is dropped), or speed feedback off (205 is then in Hz). A stop asked during the reads
+    // is not usable), or speed feedback off (205 is then in Hz). A stop asked during the reads
     // (`stopAsked`) ends the check at once, untold.
     bool CheckBeforeMotion(const std::function<bool()>& stopAsked = {});
     // While a test runs: 205, 202 and 100 read again, as any of them may have been changed at the
@@ -138,6 +143,7 @@ private:
     float maxFrequency_ = 0;
     bool feedbackOn_ = false;
     std::optional<double> configuration_;  // the 100 the drive holds as its last reply told it
+    QString notUsable_;  // why no speed can be commanded (empty: usable)
     // While a check runs, the boxes wait for its own, and go with it.
     QStringList held_;
     bool holding_ = false;

@@ -3,11 +3,13 @@
 #include "drive/driveoperation_testing.h"
 
 #include "common/scopedvalue_testing.h"
+#include "common/stopkey_testing.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "drive/fakedrivelink.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,17 +25,101 @@ TEST(SpeedScaleRefusal, OnlyWholeNumbers) {
         EXPECT_EQ(drive::SpeedScale::Refusal(v), "205 Maximum Reference takes values from 1 to 30000.") << v;
 }
 
-// A drive that holds 2.4 in 205 is not used: rounded to 2 the motor would turn 20 % above the speed
+// A drive that holds 2.4 in 205 is not usable: rounded to 2 the motor would turn 20 % above the speed
 // shown.
-TEST_F(SetupDriveTest, ADriveHoldingAFractional205IsNotUsed) {
+TEST_F(SetupDriveTest, ADriveHoldingAFractional205IsNotUsable) {
     drive.values[100] = 1;
     drive.values[202] = 751;
     drive.values[205] = 2400;  // 2.4 RPM
     op->SetupDrive();
-    EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(control->DriveConnected());
+    EXPECT_FALSE(op->Scale().Usable());
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains("(parameter 205) is 2.4 RPM")) << BoxTexts()[0].toStdString();
+    EXPECT_EQ(op->Scale().NotUsable(), BoxTexts()[0]);
+}
+
+// A 205 the scale cannot carry, or none, makes the drive not usable for commanding, whichever path
+// tells it (the start-up, a read during a test): the drive stays connected, its motor is read (the
+// beat runs, its poll is answered) and stopped; only a new speed is refused, and a test's start, told.
+// A usable 205 told later makes it usable again.
+TEST_F(SpeedScaleTest, AScaleThatCannotBeUsedRefusesSpeedsButTheMotorIsStillReadAndStopped) {
+    struct Case {
+        const char* what;
+        bool atStartUp;
+        std::optional<int32_t> held;  // the drive's 205 in thousandths; none: it gives no value
+        const char* told;
+    };
+    for (const Case& c : {Case{"2.4 at start-up", true, 2400, "(parameter 205) is 2.4 RPM"},
+                          Case{"none at start-up", true, std::nullopt, "gave no value for its maximum reference"},
+                          Case{"4000.5 read during a test", false, 4000500, "(parameter 205) is 4000.5 RPM"},
+                          Case{"40000 read during a test", false, 40000 * kMilli, "(parameter 205) is 40000 RPM"}}) {
+        SCOPED_TRACE(c.what);
+        op.reset();
+        ResetSettings();
+        basMorvanelSerial::ResetLinkState();
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        op = std::make_unique<drive::DriveOperation>(*control, ini);
+        op->Motor().SetManualBeat(true);
+        drive.onRead = nullptr;
+        drive.status = 0x0303;
+        drive.mainActual = 0;
+        const auto hold = [&] {
+            drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+                if (pnu == 205) return c.held;
+                return drive.values.value(pnu);
+            };
+        };
+        if (c.atStartUp) {
+            hold();
+            op->SetupDrive();
+        } else {
+            StartUp(10000, 4000);
+            hold();
+            op->Scale().CheckDuringRun();
+            QCoreApplication::processEvents();  // the keeper's box, told after the watch's handler
+        }
+        EXPECT_TRUE(DriveHookedUp);
+        EXPECT_TRUE(control->DriveConnected());
+        EXPECT_FALSE(op->Scale().Usable());
+        EXPECT_TRUE(op->Scale().NotUsable().contains(c.told)) << op->Scale().NotUsable().toStdString();
+        ASSERT_FALSE(BoxTexts().isEmpty());
+        EXPECT_EQ(BoxTexts().last(), op->Scale().NotUsable());
+        // A motor started at the drive's keypad is read ...
+        EXPECT_TRUE(op->Motor().Beating());
+        drive.status = 0x0B03;  // running
+        drive.mainActual = 8192;
+        clock.Advance(1000);
+        EXPECT_TRUE(op->Motor().Ask());
+        EXPECT_TRUE(op->Motor().Latest().Turning());
+        // ... no speed goes out to it through the runs' link ...
+        drive::DriveControlLink controlLink(*control);
+        drive::GuardedDriveLink runs(controlLink);
+        runs.usable = [&] { return op->Scale().Usable(); };
+        const qsizetype before = link->Sent().size();
+        runs.SetReferenceRPM(QStringLiteral("1000"));
+        runs.ChangeRPM();
+        runs.SetSpeed(1000);
+        EXPECT_EQ(link->Sent().size(), before);
+        EXPECT_FALSE(runs.SpeedAnswered());
+        // ... but the stop does.
+        runs.Stop(common::TestStopKey());
+        ASSERT_GT(link->Sent().size(), before);
+        EXPECT_EQ(link->Sent()[before].size(), basMorvanelSerial::kShortLength);
+        // A test's start is refused, told.
+        boxes.Clear();
+        control->setStopDriveRequest(false);
+        EXPECT_FALSE(op->Scale().CheckBeforeMotion());
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
+        // The drive holds a usable 205 again: the next start reads it and goes.
+        drive.onRead = nullptr;
+        drive.values[205] = 4000 * kMilli;
+        boxes.Clear();
+        EXPECT_TRUE(op->Scale().CheckBeforeMotion());
+        EXPECT_TRUE(op->Scale().Usable());
+        EXPECT_TRUE(op->Scale().NotUsable().isEmpty());
+    }
 }
 
 // Before a test moves the motor the keeper reads 205, 202 and 100 again: what changed at the drive's
@@ -86,11 +172,11 @@ TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
             return drive.values.value(pnu);
         };
         EXPECT_EQ(op->Scale().CheckBeforeMotion(), c.go);
-        EXPECT_EQ(DriveHookedUp && control->DriveConnected(), c.go || c.now100 == 0 || c.silentAt > 0);
-        if (DriveHookedUp) {
-            EXPECT_EQ(control->MaxRPM(), c.scale);
-            EXPECT_EQ(MaxRPM, c.working);
-        }
+        // Whatever it read, the drive stays connected; a 205 it cannot carry refuses commands.
+        EXPECT_TRUE(DriveHookedUp && control->DriveConnected());
+        EXPECT_EQ(op->Scale().Usable(), c.silentAt == 205 || drive::SpeedScale::Refusal(c.now205 / double(kMilli)).isEmpty());
+        EXPECT_EQ(control->MaxRPM(), c.scale);
+        EXPECT_EQ(MaxRPM, c.working);
         EXPECT_FLOAT_EQ(MaxFrequency, c.maxFrequency);
         EXPECT_FLOAT_EQ(op->Scale().MaxFrequency(), c.maxFrequency);
         EXPECT_EQ(DriveFeedbackOn, c.now100 == 1 || c.silentAt == 100);

@@ -239,6 +239,7 @@ bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
 bool TestRunSubsystem::ResendOwedSpeed() {
     if (!owed_.owed || owed_.resending || StopLatched()) return false;
     if (drive_.LastAnswerTick() <= owed_.since || !drive_.DriveReady()) return false;
+    if (RefusedNotUsable()) return false;
     owed_.resending = true;
     const bool priority = drive_.HighPriorityRequest();
     drive_.SetHighPriorityRequest(true);
@@ -449,6 +450,7 @@ void TestRunSubsystem::ChangeDriveSpeed() {
         shell_.StartTimer(core::ShellTimer::ChangeRPM);
         return;
     }
+    if (RefusedNotUsable()) return;
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
     if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) {
         shell_.StartTimer(core::ShellTimer::ChangeRPM);

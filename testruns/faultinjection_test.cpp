@@ -9,10 +9,13 @@
 // the line cut as a step goes out, the window closed; in a quarter of the runs a signal that ends the
 // program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end); in half the
 // manual and valve-train runs the line cut around a step change by Next (from the click, from its
-// telegram, or just after its reply). After each run the invariants of the one way out (never an end
+// telegram, or just after its reply); in a third of the runs with a drive its keypad starts the motor
+// during the test's stop, before it rests, and in a quarter its speed scale is changed at the keypad
+// to one that cannot be used (no speed goes out from then). After each run the invariants of the one way out (never an end
 // with the motor turning untold among them) are checked: no speed after the stop, a speed the line
 // swallowed taken again once the drive answers (the drive holds the speed last commanded when the
-// stop begins), no stop for a step's speed on a run whose drive fell silent only briefly; the stored
+// stop begins), no stop for a step's speed on a run whose drive fell silent only briefly, a motor
+// started at the keypad stopped and told within 1 s of its rise while the line answers; the stored
 // file is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
 // it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
@@ -186,6 +189,8 @@ public:
         if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         speedAnswered = false;
+        // A scale that cannot be used: the runs' link sends no speed (the stop and the reads go on).
+        if (!usable) return;
         if (onCommand) onCommand();
         // The line cut as this step goes out: the drive neither takes it nor answers for a while.
         if (std::exchange(cutAtNextSpeed, false))
@@ -224,7 +229,9 @@ public:
         const bool ok = Exchange() && !Refusing();
         answered << ok;
         if (ok) {
-            stoppedAt = std::max(Now() + 300, turningUntil);
+            // A stop sent again while the motor comes down does not begin its ramp again.
+            const qint64 rest = std::max(Now() + restMs, turningUntil);
+            stoppedAt = stoppedAt >= 0 && Now() < stoppedAt ? std::min(stoppedAt, rest) : rest;
             unansweredAt = -1;
         } else {
             unansweredAt = Now();
@@ -233,6 +240,20 @@ public:
     bool Stopped() const override {
         ++polls;
         return stoppedAt >= 0 && Now() >= stoppedAt;
+    }
+    // The drive's keypad starts the motor towards rpm: no telegram, and no stop it answered before
+    // holds it any more.
+    void KeypadStart(int rpm) {
+        from = MotorRPM();
+        target = rpm;
+        stoppedAt = -1;
+        referenceAt = Now() + 200;
+    }
+    // The stop watch's poll of the output frequency while a stop it answered has not rested the motor.
+    void WatchPoll() {
+        if (busy || stoppedAt < 0 || Now() >= stoppedAt || Now() - watchedAt < 150) return;
+        watchedAt = Now();
+        Exchange();
     }
     bool NotResponding() const override {
         ++polls;
@@ -269,6 +290,9 @@ public:
     qint64 refusingUntil = -1;
     qint64 neverReachesUntil = -1;
     qint64 turningUntil = -1;
+    qint64 restMs = 300;     // an answered stop rests the motor this much later
+    bool usable = true;      // the drive's speed scale can be used for commanding
+    qint64 watchedAt = -1;   // the stop watch's last poll
     bool stopSeenLatched = false;
     bool cutAtNextSpeed = false;  // the line is cut as the next speed goes out
     qint64 cutAfterReplyFor = 0;  // the line is cut this long just after the next speed's reply
@@ -291,9 +315,16 @@ public:
 // The drive operation: the oil pump waits with events; InitializeDrive is the program's own.
 class LineDriveOperation : public FakeDriveOperation {
 public:
-    explicit LineDriveOperation(drive::DriveLink& d) : link(d) {}
+    explicit LineDriveOperation(LineDrive& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
-    drive::DriveLink& link;
+    // Where the motor is read: as the drive last answered (the speed it turns at then).
+    drive::MotorReading Motor() const override {
+        if (!readMotor || link.answerTick < 0) return FakeDriveOperation::Motor();
+        const int rpm = link.MotorRPM();
+        return drive::MotorReading{link.answerTick, static_cast<double>(rpm), rpm > 0, false};
+    }
+    LineDrive& link;
+    bool readMotor = false;
 };
 
 // A fault at a moment of the test, or inside its n-th exchange with the drive.
@@ -344,6 +375,23 @@ public:
                 signal_ = kSignals[draws() % 4];
                 signalAt_ = clock_.NowMs() + static_cast<qint64>(draws() % 6000);
             }
+        }
+        // In a third of the runs with a drive the drive's keypad starts the motor during the test's
+        // stop (before it rests): the stop watch polls and the motor is read as the drive answers.
+        if (mode != Mode::ValveTrainNoDrive) {
+            std::mt19937 draws(seed ^ 0x85ebca6bu);
+            if (draws() % 3 == 0) {
+                keypadAfterMs_ = 100 + static_cast<qint64>(draws() % 600);
+                keypadRPM_ = 500 + static_cast<int>(draws() % 2500);
+                drive_.restMs = 900;  // within the retry time
+                driveOperation_.readMotor = true;
+            }
+        }
+        // In a quarter of the runs with a drive its scale is changed at the keypad to one that cannot
+        // be used, at a random moment of the first 6 s.
+        if (mode != Mode::ValveTrainNoDrive) {
+            std::mt19937 draws(seed ^ 0xc2b2ae35u);
+            if (draws() % 4 == 0) unusableAt_ = clock_.NowMs() + static_cast<qint64>(draws() % 6000);
         }
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -420,14 +468,20 @@ public:
                 }
             }
             if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
-            if (text.contains(QLatin1String("does not reach")) || text.contains(QLatin1String("The line to the drive was lost")))
+            if (keypadAt_ >= 0 && keypadToldAt_ < 0 && text.contains(QLatin1String("started at the drive")))
+                keypadToldAt_ = clock_.NowMs();
+            // (The stop's own words of a line lost with the motor at rest, which only a run that reads
+            // the motor has, are no step's stop.)
+            if (text.contains(QLatin1String("does not reach")) ||
+                text.startsWith(QLatin1String("The line to the drive was lost: the drive does not answer, and")))
                 stepStops_ << text.section(QLatin1Char('\r'), 0, 0);
             if (text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) {
                 ++alarmBoxes_;
                 alarmBoxToldLost_ = text.contains(QLatin1String("Its data is not kept"));
             }
             if (text.startsWith(QLatin1String("The test has ended.\r\nIts data is not kept: "))) ++endedBoxes_;
-            if (text.contains(QLatin1String("does not confirm"))) {
+            if (text.contains(QLatin1String("does not confirm")) ||
+                text.startsWith(QLatin1String("The line to the drive was lost: the drive does not answer.\r\n"))) {
                 ++unconfirmedMessages_;
                 unconfirmedAt_ = clock_.NowMs();
                 if (shell_.testLock) failures_ << QStringLiteral("the bar stays locked with the unconfirmed stop");
@@ -469,6 +523,10 @@ public:
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
         if (signalAt_ > 0) s << " signal " << signalAt_ - start_ << " ms";
+        if (unusableAt_ >= 0) s << " scale unusable at " << unusableAt_ - start_ << " ms";
+        if (keypadAfterMs_ >= 0)
+            s << " keypad start " << keypadAfterMs_ << " ms into the stop"
+              << (keypadAt_ >= 0 ? " at " + std::to_string(keypadAt_ - start_) + " ms" : std::string(" (never reached)"));
         if (cutStep_ > 0) {
             static const char* places[] = {"from the click", "from its telegram", "after its reply"};
             s << " line cut " << places[static_cast<int>(cutPlace_)] << " at step " << cutStep_ << " for " << cutForMs_ << " ms"
@@ -554,6 +612,14 @@ private:
             }
         }
         const bool inputHeld = drive_.busy;
+        if (keypadAfterMs_ >= 0) Keypad(now);
+        // (Between telegrams: a speed on the line went out before.)
+        if (unusableAt_ >= 0 && now >= unusableAt_ && drive_.usable && !drive_.busy) {
+            drive_.usable = false;
+            driveOperation_.notUsable = QStringLiteral("The drive is not used: speeds cannot be commanded in its scale.");
+            lineFault_ = true;  // a speed not reached may stop the test
+            sentWhenUnusable_ = static_cast<int>(drive_.sent.size());
+        }
         // A signal reaches the window from the event loop, never inside an exchange's own code.
         if (signal_ != 0 && now >= signalAt_ && !inputHeld) {
             Leave(signal_ != SIGINT);
@@ -578,6 +644,22 @@ private:
         }
         shell_.Fire(now);
         drive_.Latch();
+    }
+
+    // The keypad's start during the test's first stop, once that stop's command was answered and
+    // before the motor rests; the stop watch polls meanwhile.
+    void Keypad(qint64 now) {
+        // (A stop command under way has its time but not yet its answer.)
+        if (keypadAt_ < 0 && !closed_ && stopAnsweredAt_ < 0 && !drive_.answered.isEmpty() &&
+            drive_.answered.size() == drive_.stopTimes.size() && drive_.answered.last() && drive_.stopTimes.last() >= partStart_)
+            stopAnsweredAt_ = drive_.stopTimes.last();
+        if (keypadAt_ < 0 && stopAnsweredAt_ >= 0 && !closed_ && now - stopAnsweredAt_ >= keypadAfterMs_ && !drive_.busy &&
+            !drive_.Stopped() && drive_.stoppedAt >= 0) {
+            keypadAt_ = now;
+            keypadStops_ = static_cast<int>(drive_.stopTimes.size());
+            drive_.KeypadStart(drive_.MotorRPM() + keypadRPM_);  // faster than it turns as it comes down
+        }
+        drive_.WatchPoll();
     }
 
     void Inject(Fault f) {
@@ -683,7 +765,7 @@ private:
         shell_.StopAll();
         const bool sent = drive_.stopTimes.size() > stopsBefore;
         const bool answered = sent && drive_.answered.last();
-        const bool boxed = !dialogs_.MessageTexts().mid(boxesBefore).filter(QStringLiteral("has not confirmed the stop")).isEmpty();
+        const bool boxed = !dialogs_.MessageTexts().mid(boxesBefore).filter(QStringLiteral("command was sent once more")).isEmpty();
         const bool kept = !core::KeptUntold(QStringLiteral("Stop")).isEmpty();
         AppPath = appPath;
         if (sent && !answered && !boxed && !kept)
@@ -828,6 +910,8 @@ private:
         const QList<qint64>& stops = drive_.stopTimes;
         for (int i = 1; i < stops.size() && !closed_; ++i) {
             if (drive_.answered[i - 1]) continue;
+            // A motor the keypad started is stopped again as soon as it is seen to rise.
+            if (keypadAt_ >= 0 && stops[i] >= keypadAt_ && stops[i] - keypadAt_ <= 1500) continue;
             const qint64 gap = stops[i] - stops[i - 1];
             if (gap < kRetryMs) fail(QStringLiteral("stop commands %1 ms apart").arg(gap));
             const bool busyBetween = drive_.notReadyFrom <= stops[i] && drive_.notReadyUntil >= stops[i - 1];
@@ -842,6 +926,9 @@ private:
             if (unconfirmedMessages_ == 1 && unconfirmedAt_ - *first > kTurningLimitMs + 1000)
                 fail(QStringLiteral("the unconfirmed stop told %1 ms after the first command").arg(unconfirmedAt_ - *first));
         }
+        CheckKeypadStart();
+        if (!drive_.usable && drive_.sent.size() > sentWhenUnusable_)
+            fail(QStringLiteral("speed %1 went out in a scale that cannot be used").arg(drive_.sent.last()));
         CheckCounts();
         if (closed_) return;
         if (!TestStopped()) fail(QStringLiteral("the test never ended"));
@@ -883,6 +970,28 @@ private:
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
         // Off after each run that switched it on (a pause's stop, then the end).
         if (pumpOff_ < 1 || pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
+    }
+
+    // Never a motor turning untold for more than 1 s while the line answers: a motor the keypad
+    // started during the stop gets an answered stop command within 1 s of its rise, and is told.
+    void CheckKeypadStart() {
+        if (keypadAt_ < 0) return;
+        const qint64 rose = keypadAt_ + 200;  // the drive reports it at its new speed from here
+        qint64 answeredAt = -1;
+        for (int i = keypadStops_; i < drive_.answered.size() && answeredAt < 0; ++i)
+            if (drive_.answered[i]) answeredAt = drive_.stopTimes[i];
+        // A line that fell silent, or a program that left, meanwhile: the stop goes once it answers.
+        const bool lineLost = drive_.silentUntil > keypadAt_ || drive_.refusingUntil > keypadAt_ ||
+                              (drive_.notReadyUntil > keypadAt_ && drive_.notReadyFrom < rose + 1000) || closed_;
+        if (answeredAt < 0 && !lineLost) {
+            failures_ << QStringLiteral("the motor started at the keypad %1 ms into the stop was never stopped")
+                             .arg(keypadAt_ - stopAnsweredAt_);
+            return;
+        }
+        if (!lineLost && answeredAt - rose > 1000)
+            failures_ << QStringLiteral("the motor started at the keypad got its stop %1 ms after it rose").arg(answeredAt - rose);
+        if (!lineLost && keypadToldAt_ < 0 && shell_.messages.filter(QStringLiteral("started at the drive")).isEmpty())
+            failures_ << QStringLiteral("the motor started at the keypad was stopped untold");
     }
 
     // The steps 1.. of a cycle stored in the test's data array, each with its own step and RPM.
@@ -1012,6 +1121,14 @@ private:
     int endedBoxes_ = 0;
     bool inAnalogPass_ = false;
     bool keepsTurning_ = false;
+    qint64 unusableAt_ = -1;      // the drive's scale cannot be used from then (-1: never)
+    int sentWhenUnusable_ = 0;    // the speeds sent before
+    qint64 keypadAfterMs_ = -1;  // the keypad starts the motor this long into the test's stop (-1: never)
+    int keypadRPM_ = 0;           // by how much faster than it turned
+    qint64 stopAnsweredAt_ = -1;  // the test's first stop command the drive answered
+    qint64 keypadAt_ = -1;        // when the keypad started the motor
+    int keypadStops_ = 0;         // the stop commands before it
+    qint64 keypadToldAt_ = -1;    // when a box told it
     qint64 start_ = 0;
     qint64 stopAfterPauseAt_ = -1;
     qint64 continueAt_ = -1;

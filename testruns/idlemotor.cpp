@@ -18,10 +18,6 @@
 
 namespace testruns {
 
-namespace {
-constexpr double kOwnRiseRpm = 50;  // a reading's jitter on a motor coming down
-}  // namespace
-
 using namespace basMorvanel;
 
 bool TestRunSubsystem::NoTestInHand() const {
@@ -75,7 +71,7 @@ void TestRunSubsystem::MotorBeat() {
     }
     if (ownMotion_) {
         // Coming down after this run's own stop.
-        if (m.rpm <= ownLowestRpm_ + std::max(kOwnRiseRpm, ownLowestRpm_ * 0.05)) {
+        if (!StopSequence::Rises(ownLowestRpm_, m.rpm)) {
             ownLowestRpm_ = std::min(ownLowestRpm_, m.rpm);
             return;
         }
@@ -100,12 +96,24 @@ QString TestRunSubsystem::FoundTurningText(double rpm) {
            QStringLiteral("\r\n") + StopSequence::StoppingWords();
 }
 
+QString TestRunSubsystem::StartedAtDriveText(double rpm) {
+    return QStringLiteral("The drive reports the motor turning faster again, at %1 RPM, while it was being stopped: it "
+                          "was started at the drive. The stop command was sent again.")
+               .arg(std::lround(rpm)) +
+           QStringLiteral("\r\n") + StopSequence::StoppingWords();
+}
+
 void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
     // The one stop, as Stop gives it; with no test in hand it ends once the drive confirms. A stop
     // before it (and its confirmation) is not this one's, as a start clears it for a test.
     RequestStop(ports::StopReason::FoundTurning);
+    TellTurning(FoundTurningText(m.rpm));
+}
+
+void TestRunSubsystem::TellStartedAtDrive(double rpm) { TellTurning(StartedAtDriveText(rpm)); }
+
+void TestRunSubsystem::TellTurning(const QString& told) {
     if (std::exchange(foundTurningTold_, true)) return;
-    const QString told = FoundTurningText(m.rpm);
     // Told once the stop is asked, at once, in the window and by a box nothing waits for (it may open
     // under any wait or box: the dialogs give it to the main window, not to the box in front).
     shell_.ShowMessage(told);

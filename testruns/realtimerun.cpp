@@ -63,6 +63,7 @@ void TestRunSubsystem::RunRealTime() {
                 if (!goOn) break;
                 continue;
             }
+            if (RefusedNotUsable()) break;
             drive_.SetReferenceRPM(QString::number(stepRPM));
             bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;

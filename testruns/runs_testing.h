@@ -271,6 +271,8 @@ public:
         return scaleMoved ? scaleMoved() : QString();
     }
     std::function<bool()> scaleAnswered;  // whether the drive answers the read (empty: it does)
+    QString NotUsable() const override { return notUsable; }
+    QString notUsable;  // why the drive's scale cannot be used (empty: it can)
     std::function<QString()> scaleMoved;
     // The motor as the drive last told it: `motorNow` when set, else `motor` (empty: unknown); and the
     // listener of its reading's beat.

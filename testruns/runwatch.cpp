@@ -123,9 +123,15 @@ bool RunWatch::JudgeSpeed() {
     // The ramp from a faster speed before may still bring it down.
     if (tick < allowedUntil_) return false;
     if (overSince_ < 0) overSince_ = tick;
+    overRpm_ = rpm;
+    overAgainst_ = against;
     if (tick - overSince_ < kOverspeedHoldMs) return false;
-    Stop(QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!").arg(std::lround(rpm)).arg(against));
+    Stop(FasterText());
     return true;
+}
+
+QString RunWatch::FasterText() const {
+    return QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!").arg(std::lround(overRpm_)).arg(overAgainst_);
 }
 
 bool RunWatch::CheckScale(qint64 now) {
@@ -205,7 +211,9 @@ void RunWatch::Tick() {
     if (running) {
         if (JudgeSpeed()) return;
         if (ScaleLost(now)) {
-            Stop(QStringLiteral("The drive answers, but gives no value for its maximum reference (parameter 205) for %1 s: "
+            // A motor the drive's replies already tell faster than the speed it took is the truer reason.
+            if (overSince_ >= 0) Stop(FasterText());
+            else Stop(QStringLiteral("The drive answers, but gives no value for its maximum reference (parameter 205) for %1 s: "
                                 "the speed the motor turns at cannot be known.")
                      .arg((now - readsLostAt_) / 1000));
             return;

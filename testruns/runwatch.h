@@ -92,6 +92,8 @@ private:
     // The priority this watch asked for its status poll is given back.
     void ReleasePriority();
     void Stop(const QString& why);
+    // The reason of a stop for the motor last read faster than the speed taken.
+    QString FasterText() const;
     bool LineFree();
     // The beat's pace: soon while a due read waits for the line, else the beat.
     void Pace(bool soon);
@@ -114,6 +116,8 @@ private:
     qint64 judgedRead_ = -1;     // the speed read last judged
     qint64 judgedActual_ = -1;   // the actual value last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
+    double overRpm_ = 0;         // the last reading too fast, and the speed it was judged against
+    int32_t overAgainst_ = 0;
     qint64 scaleReadAt_ = -1;    // the last read of the scale
     bool scaleDue_ = false;      // a speed went out: the scale is read at the next beat
     qint64 lineReadAt_ = -1;     // the watch's own last read of the motor

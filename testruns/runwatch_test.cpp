@@ -221,11 +221,23 @@ TEST(RunWatch, TheRampRunsFromTheSpeedTheDriveTook) {
 
 // Parameter reads silenced at the drive while it answers control telegrams, during a manual test at
 // 2000 RPM: the watch asks the drive's status by control telegram, finds its scale unread for a few
-// seconds and stops the test within 5 s, saying why, whatever 205 became meanwhile. A line cut both
-// ways (nothing answers) is the line's loss, not this: no stop by the watch.
+// seconds and stops the test within 5 s, saying why, whatever 205 became meanwhile; when its control
+// replies already carry a motor faster than commanded (205 raised), that is the reason told. A line
+// cut both ways (nothing answers) is the line's loss, not this: no stop by the watch.
 TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "line cut" : "reads silenced");
+    struct Case {
+        const char* what;
+        bool cut;
+        int32_t actual;        // the replies' actual speed, from fasterAfterMs after the silence (one
+        qint64 fasterAfterMs;  // reply reads it before the scale counts as lost)
+        const char* told;
+    };
+    for (const Case& c :
+         {Case{"reads silenced", false, 2000, 0, "The drive answers, but gives no value for its maximum reference (parameter 205) for "},
+          Case{"reads silenced, the replies 5000 RPM", false, 5000, 2500, "The motor turns at 5000 RPM, faster than the 2000 RPM commanded!"},
+          Case{"line cut", true, 2000, 0, nullptr}}) {
+        const bool cut = c.cut;
+        SCOPED_TRACE(c.what);
         WatchFixture f;
         f.StartManual(2000);
         f.drive.actualRPM = 2000;
@@ -234,7 +246,9 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         const qint64 silencedAt = f.clock.NowMs();
         f.drive.silentReads = f.scaleSilent = true;
         f.drive.silent = cut;
-        f.Beat(8000);
+        f.Beat(8000, [&] {
+            if (f.clock.NowMs() - silencedAt >= c.fasterAfterMs) f.drive.actualRPM = c.actual;
+        });
         EXPECT_GE(f.drive.statusPolls, 1);
         if (cut) {
             EXPECT_FALSE(StopRequested());
@@ -247,8 +261,7 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         const QString told = f.dialogs.MessageTexts().first();
-        EXPECT_TRUE(told.startsWith("The drive answers, but gives no value for its maximum reference (parameter 205) for "))
-            << told.toStdString();
+        EXPECT_TRUE(told.startsWith(QLatin1String(c.told))) << told.toStdString();
         EXPECT_TRUE(told.endsWith("Stopping Test!"));
     }
 }

@@ -37,6 +37,15 @@ void TestRunSubsystem::NoteCommand(float rampSeconds) {
     watch_->Commanded(drive_.ReferenceRPM().toInt(), common::TickCount(), std::max(ramp, rampSeconds), drive_.SpeedAnswered());
 }
 
+bool TestRunSubsystem::RefusedNotUsable() {
+    if (ValveTrainOnlyNoDrive) return false;
+    const QString why = driveOperation_.NotUsable();
+    if (why.isEmpty()) return false;
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    StopForWatch(why);
+    return true;
+}
+
 void TestRunSubsystem::StopForWatch(const QString& why, ports::StopReason reason) {
     if (StopLatched()) return;
     // The stop and its reason at once, before any word the watch's reads queued: the motor comes down

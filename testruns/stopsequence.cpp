@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace testruns {
@@ -52,6 +53,11 @@ bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); 
 QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
 
 void StopSequence::Pass() {
+    // Under the last stop's box only the stop command goes out, again until the drive confirms it.
+    if (lastBox_) {
+        LastPass();
+        return;
+    }
     // A tick that comes while this pass waits on the drive or the pump is passed over, but for the
     // stop of a motor found turning in the end (the pump's run-on, the save question): its passes run
     // over the end's wait or box.
@@ -108,8 +114,20 @@ bool StopSequence::Last(bool commanded) {
                : QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") + nl +
                      QStringLiteral("the oil pump is left on.");
     if (!dialogs::SessionEnding()) {
-        dialogs::MsgBox(told, dialogs::vbExclamation, AppTitle);
-        return false;
+        // The box waits for OK; under it the stop command keeps going out until the drive confirms
+        // it (the stop's passes do nothing else), and the caption and a notice say when it does.
+        lastBox_ = true;
+        lastConfirmed_ = false;
+        lastSentTick_ = common::TickCount();
+        ShowCaption(kSilentCaption);
+        r_.shell_.StartTimer(core::ShellTimer::StopDrive);
+        dialogs::MsgBox(told + nl +
+                            QStringLiteral("The stop command keeps being sent while this box is open; you are told "
+                                           "when the drive confirms the stop."),
+                        dialogs::vbExclamation, AppTitle);
+        r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+        lastBox_ = false;
+        return lastConfirmed_;
     }
     // No box can wait at the session's end: the error log, and the next start tells it.
     const QString logged = QStringLiteral("The session ended while the drive had not confirmed the stop: ") + told;
@@ -123,6 +141,29 @@ bool StopSequence::Last(bool commanded) {
                                               "stop command; the oil pump was left on.")) +
                          nl + QStringLiteral("Make sure the motor is at rest."));
     return false;
+}
+
+void StopSequence::LastPass() {
+    if (lastBusy_ || lastConfirmed_) return;
+    const QScopedValueRollback<bool> busy(lastBusy_, true);
+    if (!r_.drive_.NotResponding()) {
+        // The drive answered the last command: its watch tells when the motor rests.
+        if (r_.drive_.Stopped()) {
+            lastConfirmed_ = true;
+            r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+            ShowCaption(QString());
+            r_.SetDriveCommanded(false);
+            if (box_ && box_->IsOpen()) box_->Close();
+            box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
+            return;
+        }
+        if (common::TickCount() - lastSentTick_ <= MillisecondsBeforeRetryStopDrive) return;
+    }
+    if (!r_.drive_.DriveReady()) return;
+    r_.drive_.SetNotResponding(false);
+    lastSentTick_ = common::TickCount();
+    const QScopedValueRollback<bool> last(lastStop_, true);
+    r_.drive_.Stop(common::StopKey());
 }
 
 void StopSequence::TellUnconfirmed() {
@@ -212,6 +253,8 @@ void StopSequence::Begin() {
     r_.st_.FirstStopTick = -1;
     r_.st_.StopUnconfirmedTold = false;
     silentReads_ = 0;
+    lowestRpm_ = std::numeric_limits<double>::infinity();
+    judgedTick_ = -1;
     page_ = r_.shell_.CurrentPage();
     motorStopping_ = true;
     // A step held by the simple pause never comes now: the test no longer reads as paused.
@@ -241,12 +284,33 @@ void StopSequence::PassOnce() {
     DriveHasStopped(true);
 }
 
+bool StopSequence::MotorRose() {
+    if (r_.st_.FirstStopTick < 0) return false;
+    const drive::MotorReading m = r_.MotorShown();
+    if (!m.Known() || m.tick <= judgedTick_ || m.tick < r_.st_.StopSentTick) return false;
+    judgedTick_ = m.tick;
+    if (!Rises(lowestRpm_, m.rpm)) {
+        lowestRpm_ = std::min(lowestRpm_, m.rpm);
+        return false;
+    }
+    // Judged from here on against what the motor does after the command sent again.
+    lowestRpm_ = m.rpm;
+    r_.TellStartedAtDrive(m.rpm);
+    return true;
+}
+
 bool StopSequence::FollowMotor() {
     r_.drive_.SetStopDriveRequest(true);
     if (r_.st_.FirstStopTick >= 0) r_.ShowSpeedWhileStopping();
+    // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
+    const bool rose = MotorRose();
+    if (rose) {
+        commandSent_ = false;
+        r_.st_.UnansweredStops = 0;
+    }
     // Once a command of this stop went out, its confirmation counts also when the pass before let
     // the command go again (the line was busy then): a command sent anew would clear it.
-    if (commandSent_ || r_.st_.UnansweredStops > 0 || r_.st_.FirstStopTick >= 0) {
+    if (!rose && (commandSent_ || r_.st_.UnansweredStops > 0 || r_.st_.FirstStopTick >= 0)) {
         if (r_.drive_.Stopped()) {
             // The motor is at rest: said at once, whatever still waits on the stack.
             Confirmed();
@@ -287,6 +351,8 @@ void StopSequence::StopInEnd() {
     r_.st_.FirstStopTick = -1;
     r_.st_.StopUnconfirmedTold = false;
     silentReads_ = 0;
+    lowestRpm_ = std::numeric_limits<double>::infinity();
+    judgedTick_ = -1;
     ShowCaption(kStoppingCaption);
 }
 

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 
 #include <QString>
+#include <algorithm>
 #include <memory>
 
 namespace dialogs {
@@ -23,6 +24,9 @@ public:
     // The words that tell a stop under way (a motor found turning) and its confirmation.
     static QString StoppingWords() { return QStringLiteral("Stopping the drive!"); }
     static QString ConfirmedWords() { return QStringLiteral("The drive now confirms the stop: the motor is at rest."); }
+    // A motor read at rpm rose from the lowest speed it came down to (a reading's jitter aside): it
+    // was started again.
+    static bool Rises(double lowest, double rpm) { return rpm > lowest + std::max(kRiseRpm, lowest * 0.05); }
     // `told` with its word of a stop under way given way to the confirmation; empty when it has none.
     static QString AsConfirmed(const QString& told) {
         return told.endsWith(StoppingWords()) ? told.chopped(StoppingWords().size()) + ConfirmedWords() : QString();
@@ -43,7 +47,8 @@ public:
     // so that it is the first word of the stop whatever was queued before it.
     void TellWhy(const QString& why);
     // The stop command once more as the program ends; false when the drive did not confirm it (told
-    // then, or kept for the next start at the session's end).
+    // then, or kept for the next start at the session's end). While its box is open the command goes
+    // out again until the drive confirms it; true when it did.
     bool Last(bool commanded);
     // A telegram of the drive's own stop (its command, its polls) ended: a drive silent for two of them
     // in a row is told at once in the caption (and by a box shown without a modal loop).
@@ -77,7 +82,14 @@ public:
     bool UnconfirmedNow() const;
 
 private:
+    static constexpr double kRiseRpm = 50;  // a reading's jitter on a motor coming down
     void PassOnce();
+    // A pass under the last stop's box: the command sent again while the drive does not answer it
+    // (or its retry time ran out), and its confirmation told.
+    void LastPass();
+    // The motor as the stop reads it, each reading since its last command once: true when it rose
+    // above the lowest speed read since the stop's first command (started at the drive).
+    bool MotorRose();
     // The motor's half of a pass: the stop command sent, sent again and followed; true once the drive
     // confirms the stop.
     bool FollowMotor();
@@ -112,7 +124,13 @@ private:
     bool armedInHand_ = false;
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
+    double lowestRpm_ = 0;        // the lowest speed read since the stop's first command
+    qint64 judgedTick_ = -1;      // the reading MotorRose judged last
     bool lastStop_ = false;       // the program's last stop command is on the line
+    bool lastBox_ = false;        // the last stop's box is open: its passes send the command again
+    bool lastBusy_ = false;       // such a pass is on the stack
+    bool lastConfirmed_ = false;  // the drive confirmed the last stop under its box
+    qint64 lastSentTick_ = -1;    // when the last stop's command last went out
     bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
     bool ending_ = false;         // the end runs
     int runOnStops_ = 0;

@@ -728,3 +728,101 @@ TEST(StopSequence, TheLastStopOnACutLineSaysWhatTheDriveLastTold) {
         EXPECT_TRUE(f.dialogs.OpenNotices().isEmpty()) << "the notice stayed beside the last box";
     }
 }
+
+// A motor that rises while its stop holds it was started at the drive: the pass that reads the rise
+// sends the stop again (not after the retry time) and the operator is told, in the window and by a
+// box that says when the drive confirms. A motor coming down, with its readings' jitter, is no start.
+TEST(StopSequence, AMotorThatRisesDuringItsStopGetsTheStopAgainAtOnceAndIsTold) {
+    struct Case {
+        const char* what;
+        std::vector<double> rpm;  // the drive's readings, 200 ms apart from the first command (after a
+                                  // rise the drive takes the stop sent again)
+        int risesAt;              // the reading that rises (-1: none)
+    };
+    for (const Case& c : {Case{"coming down, a reading 40 RPM up", {2000, 1600, 1640, 1200, 800, 300}, -1},
+                          Case{"started at the keypad as it comes down", {2000, 1600, 1400, 1700, 1500, 900}, 3},
+                          Case{"at rest, then started", {2000, 900, 0, 0, 300, 200}, 4}}) {
+        SCOPED_TRACE(c.what);
+        RunsFixture f;
+        f.Make();
+        f.shell.testLock = true;
+        f.shell.PressStop();
+        f.runs->StopPass();
+        ASSERT_EQ(f.drive.stopCommands, 1);
+        int commandsAtRise = -1;
+        for (size_t i = 0; i < c.rpm.size(); ++i) {
+            f.clock.Advance(200);
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), c.rpm[i], c.rpm[i] > 0, false};
+            f.runs->StopPass();
+            QCoreApplication::processEvents();
+            if (static_cast<int>(i) == c.risesAt) commandsAtRise = f.drive.stopCommands;
+        }
+        const auto told = [](const QStringList& texts) { return texts.filter(QStringLiteral("started at the drive")); };
+        if (c.risesAt < 0) {
+            EXPECT_EQ(f.drive.stopCommands, 1);
+            EXPECT_TRUE(told(f.shell.messages).isEmpty());
+            EXPECT_TRUE(told(f.dialogs.MessageTexts()).isEmpty());
+            continue;
+        }
+        // Sent again in the very pass that read the rise, once, and told once.
+        EXPECT_EQ(commandsAtRise, 2);
+        EXPECT_EQ(f.drive.stopCommands, 2);
+        EXPECT_EQ(told(f.shell.messages).size(), 1);
+        ASSERT_EQ(told(f.dialogs.OpenNotices()).size(), 1) << f.dialogs.OpenNotices().join('|').toStdString();
+        EXPECT_TRUE(told(f.dialogs.OpenNotices()).first().contains(QString::number(c.rpm[static_cast<size_t>(c.risesAt)])));
+        // The drive confirms the stop: the box says so.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.dialogs.OpenNotices().filter(StopSequence::ConfirmedWords()).isEmpty())
+            << f.dialogs.OpenNotices().join('|').toStdString();
+    }
+}
+
+// Leaving on a cut line: under the last stop's box the stop command keeps going out at the passes of
+// the stop's timer, and goes out as soon as the line is back; the drive's confirmation is told while
+// the box is still open (the caption's silence goes, a notice says it), and the last stop counts as
+// confirmed. The stop's timer is off once the box is closed.
+TEST(StopSequence, UnderTheLastStopsBoxTheStopGoesOutAsSoonAsTheLineIsBack) {
+    BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>> f;
+    f.Make();
+    f.shell.testLock = true;
+    f.shell.PressStop();
+    f.runs->StopPass();  // the drive took the command; the motor comes down
+    f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 3000, true, false};
+    bool cut = true;
+    f.drive.onStop = [&] { f.drive.notResponding = cut; };
+    int sentUnderCut = -1;
+    qint64 sentAfterBack = -1;
+    QStringList notices;
+    QString caption;
+    // What the window's timer does: a pass at each tick while the stop's timer runs.
+    const auto tick = [&] {
+        if (f.shell.TimerActive(core::ShellTimer::StopDrive)) f.runs->StopPass();
+        f.clock.Advance(50);
+    };
+    f.dialogs.onMessage = [&](const QString& text) {
+        if (!text.contains(QStringLiteral("has not confirmed the stop"))) return;
+        const int before = f.drive.stopCommands;
+        for (int i = 0; i < 45000 / 50; ++i) tick();  // 45 s of a cut line under the box
+        sentUnderCut = f.drive.stopCommands - before;
+        cut = false;
+        const qint64 back = f.clock.NowMs();
+        for (int i = 0; i < 40 && sentAfterBack < 0; ++i) {
+            const int n = f.drive.stopCommands;
+            tick();
+            if (f.drive.stopCommands > n) sentAfterBack = f.clock.NowMs() - back;
+        }
+        f.drive.stopped = true;  // the drive's watch finds the motor at rest
+        for (int i = 0; i < 5; ++i) tick();
+        notices = f.dialogs.OpenNotices();
+        caption = f.shell.caption;
+    };
+    EXPECT_TRUE(f.runs->LastStop(true));
+    EXPECT_GT(sentUnderCut, 1) << "the stop command keeps being sent under the box";
+    EXPECT_GE(sentAfterBack, 0) << "no stop went out once the line was back";
+    EXPECT_LE(sentAfterBack, 1000);
+    EXPECT_FALSE(notices.filter(StopSequence::ConfirmedWords()).isEmpty()) << notices.join('|').toStdString();
+    EXPECT_FALSE(caption.contains(QStringLiteral("does not answer"))) << caption.toStdString();
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+}

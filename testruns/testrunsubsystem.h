@@ -195,8 +195,10 @@ public:
     // confirmed stop: its pump's run-on and save question; a test paused at rest). The drive's poll
     // asks it too: a stop's request holds the line but where this says the motor is at rest.
     bool MotorReadAtRest() const;
-    // What the operator is told of a motor found turning at rpm.
+    // What the operator is told of a motor found turning at rpm, and of one that rose to rpm while
+    // it was being stopped.
     static QString FoundTurningText(double rpm);
+    static QString StartedAtDriveText(double rpm);
     // The motor as the read-outs show it (the screen's items, ACT RPM): the drive's last word, and
     // while the stop holds the line the freshest of the watch's read (518) and the replies.
     drive::MotorReading MotorShown() const;
@@ -235,6 +237,9 @@ private:
     // The watch found the drive not doing what was commanded: the test stops, and says why once the
     // handlers and waits have returned (as `reason`: the watch, or a STOP band it cannot read).
     void StopForWatch(const QString& why, ports::StopReason reason = ports::StopReason::Watch);
+    // A new speed is about to be commanded: a drive whose scale cannot be used takes none, and the
+    // test stops, told why. True then.
+    bool RefusedNotUsable();
     // Paused by the pause that stops the drive, the motor at rest and no stop under way.
     bool PausedAtRest() const;
     void ArmPauseWithStop();
@@ -274,6 +279,11 @@ private:
     // A motor turning that no test of this run set turning: stopped through the one stop, told once
     // until the drive says it is at rest again.
     void StopFoundTurning(const drive::MotorReading& m);
+    // The motor rose to rpm while this run's stop held it: started at the drive (the stop sends its
+    // command again itself). Told as a motor found turning is.
+    void TellStartedAtDrive(double rpm);
+    // `told` at once, in the window and by a box nothing waits for, once until the motor is at rest.
+    void TellTurning(const QString& told);
     bool foundTurningTold_ = false;
     // The motor this run set turning, until a reading finds it at rest: it comes down after its stop,
     // and only a rise above the lowest speed it came down to is another's start.

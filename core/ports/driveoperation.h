@@ -32,6 +32,10 @@ public:
     // The motor's speed at an output frequency (Hz) of the drive, in the drive's own scale; below 0
     // while it cannot be told.
     virtual double SpeedOfOutputFrequency(double /*hz*/) const { return -1; }
+    // Why no new speed can be commanded: the drive's speed scale cannot be used (the reason as its
+    // keeper told it); empty while it can. A drive not usable is still connected: its motor is read,
+    // shown and stopped.
+    virtual QString NotUsable() const { return {}; }
     // The motor as the drive last told it (its one owner, drive::MotorState): unknown without a drive.
     virtual drive::MotorReading Motor() const { return {}; }
     // Told after each beat of the motor's reading (about four a second once the drive is set up, tests

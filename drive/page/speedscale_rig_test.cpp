@@ -91,6 +91,7 @@ protected:
         control->SetManualStopWatch(true);
         controlLink = std::make_unique<drive::DriveControlLink>(*control);
         runs = std::make_unique<SentLink>(*controlLink);
+        runs->usable = [this] { return op && op->Scale().Usable(); };
         drive::DriveOperation::Hooks hooks;
         hooks.page.SelectedNodeText = [this] { return node; };
         op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
@@ -132,6 +133,8 @@ protected:
         if (configurations) configurations->HoldStepsToMaximum(MaxRPM);
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
+    // The drive is connected and usable for commanding.
+    bool InUse() const { return DriveHookedUp && op->Scale().Usable(); }
     // A download as the operator gives it, the edits saved first (unsaved, it would ask and send nothing).
     void Download(bool all) {
         SavedDriveParameters = WorkingDriveParameters;
@@ -144,7 +147,7 @@ protected:
     // no reply told which 205 a write left in the drive, the link's scale is at least it and the
     // working maximum at most it: the motor turns slower than shown, never faster.
     void CheckScale(const QString& step) {
-        if (!DriveHookedUp) return;  // dropped: no speed goes out at all
+        if (!InUse()) return;  // not usable: no speed goes out at all
         if (op->Scale().Settled()) EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
         else EXPECT_GE(control->MaxRPM(), DriveHolds()) << step.toStdString();
         EXPECT_LE(MaxRPM, DriveHolds()) << step.toStdString();
@@ -166,11 +169,11 @@ protected:
     // a speed commanded, the motor watched while it ramps and settles, and a stop at a random moment
     // (`stopAfter` ticks of 100 ms) with the speed shown as the stop sequence shows it.
     void RunAt(int rpm, int stopAfter, const QString& step) {
-        if (!DriveHookedUp) return;
+        if (!InUse()) return;
         const bool go = op->Scale().CheckBeforeMotion();
         if (!go) {
             // Refused only when the drive cannot be used as it stands.
-            EXPECT_TRUE(!DriveHookedUp || !DriveFeedbackOn) << step.toStdString();
+            EXPECT_TRUE(!InUse() || !DriveFeedbackOn) << step.toStdString();
             return;
         }
         EXPECT_TRUE(op->Scale().Settled()) << step.toStdString();
@@ -263,7 +266,7 @@ protected:
     }
     // No configured step, in force or on a page, is above the working maximum.
     void CheckSteps(const QString& step) {
-        if (!DriveHookedUp) return;
+        if (!InUse()) return;
         const auto within = [&](const std::vector<int16_t>& rpm, const char* what) {
             for (size_t i = 1; i < rpm.size(); ++i) EXPECT_LE(rpm[i], MaxRPM) << what << " step " << i << ", " << step.toStdString();
         };
@@ -276,7 +279,7 @@ protected:
     // maximum falling to fallTo after its first step when fallTo is above 0: the stored step RPMs and
     // Commanded RPMs are the speeds that went out for the steps.
     void RunCycleTest(bool realTime, int fallTo, const QString& step) {
-        if (!DriveHookedUp) return;
+        if (!InUse()) return;
         auto& c = configurations->Cycle();
         c.info.CycleType = realTime ? records::RealTime : records::AutomaticStep;
         const int n = c.info.NumberOfSteps;
@@ -399,7 +402,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             break;
         case 6:  // a restart, perhaps with other settings
             if (pick(0, 1)) settingsMax = settings[pick(0, 3)];
-            if (!DriveHookedUp && !drive::SpeedScale::Refusal(DriveHolds()).isEmpty()) model.SetRawValue(205, pick(1000, 30000) * 1000);
+            if (!InUse() && !drive::SpeedScale::Refusal(DriveHolds()).isEmpty()) model.SetRawValue(205, pick(1000, 30000) * 1000);
             Restart(settingsMax);
             break;
         case 9:  // the drive falls silent partway through the feedback switch or a download of 205
