@@ -191,6 +191,13 @@ TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
         {"Car", {"0", "2500", "2500", "10000"}, 0, 1, 3,
          "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
         {"Car", {"0", "2500", "2500", "10000"}, 1, 0, 3, ""},
+        // A bar shows a value below a tenth of its High Value as its Low Value: a band wholly below it
+        // holds none, unless the Low Value lies on the Low Alarm.
+        {"Prog1", {"0", "100", "700", "7000"}, 1, 0, 0,
+         "The band from a tenth of High Value 700 to High Alarm 700 holds no value: its action STOP could never be taken."},
+        {"Prog2", {"0", "100", "701", "7000"}, 1, 0, 0, ""},
+        {"Prog3", {"100", "100", "500", "7000"}, 2, 0, 0, ""},
+        {"LCD", {"0", "100", "500", "7000"}, 1, 0, 0, ""},
         // No action between the alarms: the item only shows colours.
         {"LCD", {"0", "4", "4", "5"}, 0, 1, 0, ""},
         {"Prog1", {"0", "7000", "7000", "10000"}, 0, 2, 0, ""},
