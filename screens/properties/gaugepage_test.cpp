@@ -400,3 +400,41 @@ TEST(GaugePage, AReadoutIsSizedFromItsHighValueNotItsText) {
         }
     }
 }
+
+// A number field's text is a number as typed, blanks around it allowed, or it is refused: no word, no
+// infinity, no full-width digits, no comma for the point, nothing beyond the field's type; a whole
+// field rounds a point half to even.
+TEST(PageKit, ANumberFieldTakesANumberAsTypedOrNothing) {
+    const struct {
+        const char* typed;
+        std::optional<int32_t> asLong;
+        std::optional<int16_t> asInteger;
+        std::optional<float> asSingle;
+    } cases[] = {
+        {" 12 ", 12, 12, 12.0f},
+        {"-0", 0, 0, 0.0f},
+        {"1.5", 2, 2, 1.5f},
+        {"2.5", 2, 2, 2.5f},
+        {"1e4", 10000, 10000, 10000.0f},
+        {"40000", 40000, std::nullopt, 40000.0f},
+        {"3000000000", std::nullopt, std::nullopt, 3e9f},
+        {"99999999999999999999999999999999999999999", std::nullopt, std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt, std::nullopt},
+        {"NaN", std::nullopt, std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt, std::nullopt},
+        {"-infinity", std::nullopt, std::nullopt, std::nullopt},
+        {"\xef\xbc\x91\xef\xbc\x92", std::nullopt, std::nullopt, std::nullopt},  // full-width 12
+        {"1,5", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"  ", std::nullopt, std::nullopt, std::nullopt},
+        {"12 3", std::nullopt, std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const QString text = QString::fromUtf8(c.typed);
+        EXPECT_EQ(WholeLong(text), c.asLong);
+        EXPECT_EQ(WholeInteger(text), c.asInteger);
+        EXPECT_EQ(WholeSingle(text), c.asSingle);
+    }
+}
