@@ -135,9 +135,19 @@ std::optional<DeadAlarmBand> DeadActionBand(const ControlInfo& r) {
         return dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm,
                     r.GaugeType == 0 ? r.LowAlarmAction : r.HighAlarmAction);
     case ControlKind::LCD: case ControlKind::LED: case ControlKind::Text:
-    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
         if (s == 8 || s == 9 || s == 16) return std::nullopt;
         return dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm, r.LowAlarmAction);
+    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: {
+        if (s == 8 || s == 9 || s == 16) return std::nullopt;
+        if (auto band = dead("Low Alarm", r.LowAlarm, "High Alarm", r.HighAlarm, r.LowAlarmAction)) return band;
+        // A bar takes a value below a tenth of its maximum as its low value (ShowBar): a band between
+        // the alarms that lies wholly below that tenth is reached only by a low value on the low alarm.
+        const float tenth = static_cast<float>(r.HighValue) * 0.1f;
+        if (r.LowValue < r.LowAlarm && static_cast<float>(r.HighAlarm) <= tenth)
+            return dead("a tenth of High Value", static_cast<int32_t>(std::ceil(tenth)), "High Alarm", r.HighAlarm,
+                        r.LowAlarmAction);
+        return std::nullopt;
+    }
     case ControlKind::PilotLight: case ControlKind::PilotLightSql: case ControlKind::PilotLight3D:
         // An input or output is off or on: it has no band between.
         if (s < 6 || s > 14) return std::nullopt;

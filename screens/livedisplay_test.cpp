@@ -691,3 +691,60 @@ TEST(LiveDisplay, AStripChartTraceStandsWhereItsScaleReadsIt) {
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_DOUBLE_EQ(chart->Points(channel).last().y(), 2500) << "data set " << channel + 1;
 }
+
+// What the properties dialog refuses as a band with an action that holds no value is what the pass
+// never acts on: every whole value from below the low value to the high value (on a channel) is shown, and the band's action is raised by one of them exactly when the
+// item's bands are taken. A bar takes a value below a tenth of its maximum as its low value.
+TEST(LiveDisplay, ABandTheDialogTakesIsOneAPassActsOnAndNoOther) {
+    struct Case {
+        ControlKind kind;
+        int style;  // a gauge's
+        int32_t lowValue, lowAlarm, highAlarm;
+        bool acts;
+    };
+    const Case cases[] = {
+        {ControlKind::LCD, 0, 0, 300, 300, false},    {ControlKind::LCD, 0, 0, 300, 301, true},
+        {ControlKind::Text, 0, 0, 4096, 4096, false}, {ControlKind::LED, 0, 0, 0, 1, true},
+        {ControlKind::Car, 0, 0, 300, 300, false},    {ControlKind::Car, 0, 0, 300, 301, true},
+        {ControlKind::Car, 3, 0, 300, 300, false},    {ControlKind::Car, 3, 0, 4095, 4096, true},
+        {ControlKind::Prog1, 0, 0, 300, 300, false},  {ControlKind::Prog1, 0, 0, 3000, 3001, true},
+        // Below a tenth of 4096 (409.6): shown as the low value, below the band.
+        {ControlKind::Prog1, 0, 0, 100, 409, false},  {ControlKind::Prog2, 0, 0, 100, 411, true},
+        {ControlKind::Prog3, 0, -50, 300, 400, false},
+        // The low value on the low alarm: the bar's low values fall in the band.
+        {ControlKind::Prog3, 0, 100, 100, 300, true},
+        {ControlKind::PilotLight, 0, 0, 0, 300, false},  // its normal band, on the light's low value
+        {ControlKind::PilotLight, 0, 0, 1, 300, true},
+        {ControlKind::PilotLight3D, 0, 0, 300, 300, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(records::KindText(c.kind).toLatin1().constData()) + " style " + std::to_string(c.style) +
+                     " " + std::to_string(c.lowValue) + "/" + std::to_string(c.lowAlarm) + "/" +
+                     std::to_string(c.highAlarm));
+        LiveDisplayFixture f;
+        ControlInfo r = Item(c.kind, 1);
+        const bool light = records::IsPilotLight(c.kind);
+        r.Signal = light ? 6 : 0;  // channel 0
+        r.GaugeType = static_cast<int16_t>(c.style);
+        r.LowValue = c.lowValue;
+        r.LowAlarm = c.lowAlarm;
+        r.HighAlarm = c.highAlarm;
+        r.HighValue = 4096;
+        // The action of the band between the alarms asks for output 2, any other for output 3.
+        r.LowAlarmAction = r.HighAlarmAction = r.AlarmAction0 = r.AlarmAction1 = r.AlarmAction2 = 3;
+        if (light) (c.lowAlarm == c.lowValue ? r.AlarmAction0 : r.AlarmAction1) = 2;
+        else (c.kind == ControlKind::Car && c.style != 0 ? r.HighAlarmAction : r.LowAlarmAction) = 2;
+        if (light && c.lowAlarm == c.lowValue) r.AlarmAction1 = 0;
+        f.Build({r});
+        f.host.commanded = true;
+        bool acted = false;
+        for (int v = c.lowValue - 100; v <= 4096 && !acted; ++v) {
+            f.host.analog[0] = static_cast<float>(v - c.lowValue) * 4096 / static_cast<float>(4096 - c.lowValue);
+            f.live.UpdateCycleScreen();
+            acted = f.host.last.Output2Request;
+        }
+        EXPECT_EQ(acted, c.acts);
+        const auto dead = DeadActionBand(f.state.ActiveControls(1));
+        EXPECT_EQ(!dead, c.acts) << (dead ? DeadBandText(*dead).toStdString() : std::string());
+    }
+}

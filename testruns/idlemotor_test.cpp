@@ -935,3 +935,56 @@ TEST(IdleMotor, TheDrivesOtherReadingsFollowTheBeatOnlyWhileASpeedIsCommanded) {
         ScopedRunRecord::Set(ports::RunPhase::Idle);
     }
 }
+
+// The screen's live pass leaves the line to a stop and comes back once the stop has let it go: after
+// a motor found turning between tests, or under the save question, is stopped, the passes run again
+// (the items follow their signals and an alarm output the test left on is timed off).
+TEST(IdleMotor, TheScreensPassRunsAgainOnceAMotorFoundTurningIsStopped) {
+    struct CountingScreens : FakeScreens {
+        void UpdateCycleScreen() override { ++passes; }
+        int passes = 0;
+    };
+    enum class At { BetweenTests, UnderTheSaveQuestion };
+    for (const At at : {At::BetweenTests, At::UnderTheSaveQuestion}) {
+        SCOPED_TRACE(at == At::BetweenTests ? "between tests" : "under the save question");
+        IdleFixture f;
+        CountingScreens screens;
+        screens.stripChart = true;
+        screens.controls.Resize(1);
+        f.runs.reset();  // the beat is the last one made's
+        f.runs = std::make_unique<TestRunSubsystem>(f.shell, f.drive, RunPorts{&f.driveOperation, &screens, &f.checks, &f.database},
+                                                    f.hooks);
+        f.shell.runs = f.runs.get();
+        f.shell.SetTimerHandler(core::ShellTimer::CycleAnalog, [&f] { f.runs->CycleAnalogPass(); });
+        AnalogDriversReady = true;
+        LastCycleDataDirectory = f.folder.path();
+        SetCycleSteps(f.runs->Cycle(), records::RealTime, {1000});
+        f.runs->Cycle().info.NumberStepsComplete = 1;
+        // The motor started at the drive: found, its stop takes the line, and a pass comes meanwhile.
+        const auto find = [&f] {
+            f.Tells(2000);
+            f.Beat();
+            f.runs->StopPass();
+            ASSERT_TRUE(f.drive.stopRequest);
+            f.shell.Tick(core::ShellTimer::CycleAnalog);
+        };
+        f.checks.saveTest = [&](bool) {
+            const common::ModalScope box;
+            if (at == At::UnderTheSaveQuestion) find();
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        RunAndStop(f);
+        if (at == At::BetweenTests) {
+            ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::CycleAnalog));
+            find();
+        }
+        f.RunStopSequence();
+        ASSERT_FALSE(f.drive.stopRequest);
+        ASSERT_TRUE(f.runs->NoTestInHand());
+        const int before = screens.passes;
+        EXPECT_TRUE(f.shell.Tick(core::ShellTimer::CycleAnalog) && screens.passes > before)
+            << "no pass of the screen runs after the stop";
+        AnalogDriversReady = false;
+    }
+}

@@ -406,6 +406,9 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
         r_.RunAtRest();
         pending_ = false;
+        // The screen's pass left the line to the stop and was not armed again: with no test in hand
+        // it runs once more (a pause keeps its own).
+        if (!r_.PauseWithStop()) r_.ResumeLivePass();
         r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : r_.PhaseAtRest());
         return;
     }

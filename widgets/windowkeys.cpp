@@ -19,6 +19,8 @@ void HandKeysTo(QWidget* to) {
 void OnWindowKey(QWidget* page, std::function<QWidget*()> toolWindow) {
     auto* key = new QShortcut(QKeySequence(kWindowKey), page);
     key->setContext(Qt::WindowShortcut);
+    // One press, one move: a held key's repeats would hand the keys back and forth.
+    key->setAutoRepeat(false);
     QObject::connect(key, &QShortcut::activated, page, [page, toolWindow = std::move(toolWindow)] {
         QWidget* tool = toolWindow();
         if (!tool || !tool->isVisible()) return;

@@ -70,6 +70,8 @@ void GTGroupList::SetItemKey(const QString& caption, const QKeySequence& key) {
     if (!shortcut) {
         shortcut = new QShortcut(this);
         shortcut->setContext(Qt::WindowShortcut);
+        // One press, one click: a held key's repeats would toggle the item again and again.
+        shortcut->setAutoRepeat(false);
         // As a click: an item shown disabled takes none.
         connect(shortcut, &QShortcut::activated, this, [this, caption] {
             for (QToolButton* b : Buttons())

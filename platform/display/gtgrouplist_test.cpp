@@ -149,6 +149,41 @@ TEST(GTGroupList, ItemsAreReachedByKeysAndAClickLeavesTheFocus) {
     EXPECT_EQ(focused(), before);
 }
 
+// An item's own key acts as a click on it from anywhere in the bar's window: once for a press however
+// long the key is held (the pause's toggle would flip with each repeat), and not while the item does
+// not act.
+TEST(GTGroupList, AnItemsKeyActsOnceForAPress) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* bar = new GTGroupList(&window);
+    layout->addWidget(field);
+    layout->addWidget(bar);
+    bar->AddGroup("Test");
+    for (const char* c : {"Start", "Pause", "Stop"}) bar->AddItem(c, 0, 1);
+    bar->SetItemKey("Pause", QKeySequence(Qt::Key_Pause));
+    QSignalSpy spy(bar, &GTGroupList::ItemClick);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "Pause");
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(field, &held);
+    }
+    EXPECT_EQ(spy.count(), 1) << "a held key acts once";
+    QTest::keyClick(field, Qt::Key_Pause);
+    EXPECT_EQ(spy.count(), 2) << "the next press acts again";
+    bar->SetEditLock(true);  // Pause does not act
+    QTest::keyClick(field, Qt::Key_Pause);
+    EXPECT_EQ(spy.count(), 2);
+}
+
 TEST(GTGroupList, MissingPictureIsRefused) {
     GTGroupList bar;
     EXPECT_FALSE(bar.AddPicture("/nonexistent/cycle.bmp"));

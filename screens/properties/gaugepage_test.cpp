@@ -191,6 +191,13 @@ TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
         {"Car", {"0", "2500", "2500", "10000"}, 0, 1, 3,
          "The band from Low Alarm 2500 to High Alarm 2500 holds no value: its action STOP could never be taken."},
         {"Car", {"0", "2500", "2500", "10000"}, 1, 0, 3, ""},
+        // A bar shows a value below a tenth of its High Value as its Low Value: a band wholly below it
+        // holds none, unless the Low Value lies on the Low Alarm.
+        {"Prog1", {"0", "100", "700", "7000"}, 1, 0, 0,
+         "The band from a tenth of High Value 700 to High Alarm 700 holds no value: its action STOP could never be taken."},
+        {"Prog2", {"0", "100", "701", "7000"}, 1, 0, 0, ""},
+        {"Prog3", {"100", "100", "500", "7000"}, 2, 0, 0, ""},
+        {"LCD", {"0", "100", "500", "7000"}, 1, 0, 0, ""},
         // No action between the alarms: the item only shows colours.
         {"LCD", {"0", "4", "4", "5"}, 0, 1, 0, ""},
         {"Prog1", {"0", "7000", "7000", "10000"}, 0, 2, 0, ""},
@@ -391,5 +398,43 @@ TEST(GaugePage, AReadoutIsSizedFromItsHighValueNotItsText) {
             p->txtHighValue->clear();
             EXPECT_EQ(preview->Digits(), c.digits);
         }
+    }
+}
+
+// A number field's text is a number as typed, blanks around it allowed, or it is refused: no word, no
+// infinity, no full-width digits, no comma for the point, nothing beyond the field's type; a whole
+// field rounds a point half to even.
+TEST(PageKit, ANumberFieldTakesANumberAsTypedOrNothing) {
+    const struct {
+        const char* typed;
+        std::optional<int32_t> asLong;
+        std::optional<int16_t> asInteger;
+        std::optional<float> asSingle;
+    } cases[] = {
+        {" 12 ", 12, 12, 12.0f},
+        {"-0", 0, 0, 0.0f},
+        {"1.5", 2, 2, 1.5f},
+        {"2.5", 2, 2, 2.5f},
+        {"1e4", 10000, 10000, 10000.0f},
+        {"40000", 40000, std::nullopt, 40000.0f},
+        {"3000000000", std::nullopt, std::nullopt, 3e9f},
+        {"99999999999999999999999999999999999999999", std::nullopt, std::nullopt, std::nullopt},
+        {"1e400", std::nullopt, std::nullopt, std::nullopt},
+        {"NaN", std::nullopt, std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt, std::nullopt},
+        {"-infinity", std::nullopt, std::nullopt, std::nullopt},
+        {"\xef\xbc\x91\xef\xbc\x92", std::nullopt, std::nullopt, std::nullopt},  // full-width 12
+        {"1,5", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"  ", std::nullopt, std::nullopt, std::nullopt},
+        {"12 3", std::nullopt, std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const QString text = QString::fromUtf8(c.typed);
+        EXPECT_EQ(WholeLong(text), c.asLong);
+        EXPECT_EQ(WholeInteger(text), c.asInteger);
+        EXPECT_EQ(WholeSingle(text), c.asSingle);
     }
 }
