@@ -14,6 +14,8 @@
 #include "database/databaseport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/frmprint.h"
+#include "platform/dialogs/printsetup.h"
+#include "platform/print/cupsqueue_testing.h"
 #include "platform/print/pdftools_testing.h"
 #include "platform/print/printer.h"
 #include "records/datafolder_fixtures.h"
@@ -302,4 +304,66 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
 TEST(PrintSetupX, ChoicesServeEveryLaterPrint) {
     if (xchild::InChild(kChildVariable)) GTEST_SKIP() << "the child runs the test above";
     xchild::RunChild(kChildVariable, "PrintSetupX.ChildChoicesServeEveryLaterPrint");
+}
+
+// Run only in the child, on the X server: on a private queue with 2 pages a sheet in force, Alt+R
+// opens the Properties, the list's keys choose 1 (1x1) and Return is their OK; Print Setup's OK then
+// takes one page a sheet, and the queue prints 4 sheets for 4 pages.
+TEST(PrintSetupX, ChildPropertiesWorkedByKeysOnAQueue) {
+    if (!xchild::InChild(kChildVariable)) GTEST_SKIP() << "runs as the child of the test below";
+    print_testing::PrivateQueue queue;
+    if (!queue.Started()) GTEST_SKIP() << "No private print queue: " << queue.WhyNot().toStdString();
+    ASSERT_TRUE(xinput::Open());
+    qApp->setProperty("realModalWindows", true);
+    print::Printer printer;
+    dialogs::PrintChoices choices = printer.Choices();
+    ASSERT_FALSE(choices.pdf);
+    choices.layout = print::SetupOn(QPageSize(QPageSize::A4)).layout;
+    choices.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("2"));
+    Steps s;
+    s.Await("Print Setup shows", [] { return SetupBox() != nullptr; }, 20000);
+    s.Add("Alt+R opens the Properties", [] { xinput::PressKeyWith("Alt_L", "r"); }, [] { return PropertiesBox() != nullptr; });
+    s.Add("a click on the pages per sheet opens their list",
+          [] { ClickOn(*In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo")); },
+          [] { return QApplication::activePopupWidget() != nullptr; });
+    s.Add("Up and Return choose 1 (1x1)",
+          [] {
+              xinput::PressKey("Up");
+              QTimer::singleShot(200, [] { xinput::PressKey("Return"); });
+          },
+          [] {
+              return !QApplication::activePopupWidget() &&
+                     In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo")->currentText() == QLatin1String("1 (1x1)");
+          });
+    s.Add("Return is the Properties' OK", [] { xinput::PressKey("Return"); }, [] { return !PropertiesBox() && SetupBox(); });
+    s.Add("OK closes Print Setup", [] { ClickOk(SetupBox()); }, [] { return !Box(); });
+    s.Start();
+    const bool ok = dialogs::RunPrintSetup(choices, nullptr, [&](QPrintDialog& d) {
+        QTimer end;  // the steps' time-out ends the dialog
+        QObject::connect(&end, &QTimer::timeout, &d, [&] {
+            if (!s.Ended()) return;
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget()); w && w != &d) w->reject();
+            d.reject();
+        });
+        end.start(200);
+        return d.exec();
+    });
+    EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(choices.queueOptions.contains(QStringLiteral("number-up"))) << choices.queueOptions.value(QStringLiteral("number-up")).toStdString();
+    ASSERT_TRUE(printer.SetChoices(choices));
+    for (int i = 1; i <= 4; ++i) {
+        printer.Print(QStringLiteral("Sheet %1").arg(i));
+        printer.NewPage();
+    }
+    ASSERT_TRUE(printer.EndDoc()) << printer.LastError().toStdString();
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(print_testing::PdfPages(queue.Output()), 4);
+    qApp->setProperty("realModalWindows", false);
+    xinput::Close();
+}
+
+TEST(PrintSetupX, PropertiesWorkedByKeysOnAQueue) {
+    if (xchild::InChild(kChildVariable)) GTEST_SKIP() << "the child runs the test above";
+    xchild::RunChild(kChildVariable, "PrintSetupX.ChildPropertiesWorkedByKeysOnAQueue");
 }

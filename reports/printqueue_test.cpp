@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QDoubleSpinBox>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <functional>
 #include <memory>
 #include <string>
@@ -802,4 +803,79 @@ TEST(PrintQueue, AChoiceTheDialogCannotShowIsNamedUnderItAndStays) {
     EXPECT_EQ(setup.shown.first().notShown, QString::fromLatin1(dialogs::kNotShownText) + QStringLiteral(" Page Set: Odd Pages"));
     EXPECT_EQ(printer.Choices().queueOptions.value(QStringLiteral("page-set")), QStringLiteral("odd"));
     EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The choices of a queue in force while the PDF file printer is chosen (page set, pages per sheet and
+// their order, billing, an advanced option) stay for the next queue through an untouched OK, an OK of
+// the Properties and a Cancel: the PDF file printer gives none of them back.
+TEST(PrintQueue, AQueuesChoicesStayWhileThePdfFilePrinterIsChosen) {
+    const struct {
+        const char* what;
+        std::function<void(QPrintDialog&)> close;
+    } closes[] = {{"untouched OK", [](QPrintDialog& d) { d.accept(); }},
+                  {"Properties OK", PropertiesOK},
+                  {"Cancel", [](QPrintDialog& d) { d.reject(); }}};
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.what);
+        dialogs::ScopedScriptedDialogs scripted;
+        dialogs::PrintChoices inForce = InForceOn(false);
+        for (const ChoiceCase& c : kChoiceCases)
+            if (c.queueOnly) c.choose(inForce);
+        dialogs::PrintSetupRound round(inForce, nullptr);
+        round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+        round.Dialog().show();
+        close.close(round.Dialog());
+        round.Dialog().hide();
+        round.Finish(round.Dialog().result() == QDialog::Accepted);
+        EXPECT_EQ(dialogs::Differences(inForce, round.Chosen()), QStringList());
+    }
+}
+
+// A range of pages in force on a queue that holds none of a print's pages prints nothing and says
+// so, as a print not completed; one that passes the print's last page prints the pages it holds.
+TEST(PrintQueue, APageRangePastTheLastPageIsToldNotPrintedSilently) {
+    START_QUEUE(queue);
+    const struct {
+        int from, to;
+        QList<int> sheets;  // of a print of 3 pages; none: told
+    } cases[] = {{5, 9, {}}, {4, 4, {}}, {2, 9, {2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        dialogs::ScopedScriptedDialogs scripted;
+        print::Printer printer;
+        dialogs::PrintChoices choices = printer.Choices();
+        ASSERT_FALSE(choices.pdf);
+        choices.range = QPrinter::PageRange;
+        choices.pages.addRange(c.from, c.to);
+        ASSERT_TRUE(printer.SetChoices(choices));
+        queue.ClearOutput();
+        const int before = queue.Completed();
+        if (!c.sheets.isEmpty()) {
+            ASSERT_TRUE(PrintPages(printer, 3)) << printer.LastError().toStdString();
+            ASSERT_TRUE(queue.WaitForJobs());
+            EXPECT_EQ(SheetsIn(queue.Output()), c.sheets);
+            continue;
+        }
+        EXPECT_FALSE(PrintPages(printer, 3));
+        EXPECT_EQ(printer.LastError().toStdString(),
+                  QStringLiteral("This print has 3 pages; none of them is in the range of pages chosen in Print Setup (%1).")
+                      .arg(choices.pages.toString())
+                      .toStdString());
+        EXPECT_EQ(queue.Completed() + queue.Pending(), before);
+    }
+    // A one-page listing through the program's printing, where a range from page 2 is in force.
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    dialogs::PrintChoices choices = printer.Choices();
+    choices.range = QPrinter::PageRange;
+    choices.pages.addRange(2, 3);
+    ASSERT_TRUE(printer.SetChoices(choices));
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    const int before = queue.Completed();
+    service.PrintRegFileInfo(kRows);
+    ASSERT_EQ(setup.MessageTexts().size(), 1);
+    EXPECT_TRUE(setup.MessageTexts().first().contains(
+        QStringLiteral("This print has 1 page; none of them is in the range of pages chosen in Print Setup (2-3).")))
+        << setup.MessageTexts().first().toStdString();
+    EXPECT_EQ(queue.Completed() + queue.Pending(), before);
 }

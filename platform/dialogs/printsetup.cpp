@@ -486,7 +486,8 @@ bool PrintSetupRound::Finish(bool accepted) {
                                                    {QStringLiteral("job-sheets"), QStringLiteral("none,none")},
                                                    {QStringLiteral("job-hold-until"), QStringLiteral("no-hold")}};
         static const QStringList kShown{QStringLiteral("number-up"), QStringLiteral("number-up-layout"), QStringLiteral("job-billing")};
-        for (const QString& key : kShown) {
+        // The PDF file printer gives back no queue option: those in force stay for the next queue.
+        for (const QString& key : answer.pdf ? QStringList() : kShown) {
             if (answer.queueOptions.contains(key) && answer.queueOptions.value(key) != kUnset.value(key))
                 c.queueOptions.insert(key, answer.queueOptions.value(key));
             else

@@ -329,7 +329,7 @@ TEST(Printer, AJobLeavesTheChoicesInForceAndAMissingQueueIsTold) {
     missing.SetOrientation(2);
     missing.Print(QStringLiteral("x"));
     EXPECT_FALSE(missing.EndDoc());
-    EXPECT_TRUE(missing.LastError().contains(QStringLiteral("is not available"))) << missing.LastError().toStdString();
+    EXPECT_EQ(missing.LastError().toStdString(), "The printer \"Nowhere\" is not available.");
     EXPECT_EQ(dialogs::Differences(before, missing.Choices()), QStringList());
     EXPECT_EQ(missing.Copies(), 2);
     EXPECT_EQ(missing.Orientation(), 1);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <utility>
+#include <vector>
 
 namespace print {
 namespace {
@@ -81,9 +83,10 @@ private:
 // on it for the job.
 class DeviceOutput : public PaintedOutput {
 public:
-    explicit DeviceOutput(const dialogs::PrintChoices& choices) : printer_(QPrinter::HighResolution) {
+    explicit DeviceOutput(const dialogs::PrintChoices& choices) : printer_(QPrinter::HighResolution), name_(choices.printerName) {
         dialogs::PrintChoices job = choices;
         if (job.range == QPrinter::PageRange && !job.pages.isEmpty()) {
+            range_ = job.pages;
             job.queueOptions.insert(QStringLiteral("page-ranges"), job.pages.toString());
             job.range = QPrinter::AllPages;
             job.pages = QPageRanges();
@@ -98,7 +101,7 @@ public:
     bool Begin(const QString& title, QString* error) override {
         // A printer that is not installed is no printer, and is not printed into a file either.
         if (!printer_.isValid() || printer_.outputFormat() == QPrinter::PdfFormat) {
-            if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(printer_.printerName());
+            if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(name_);
             return false;
         }
         printer_.setDocName(title);
@@ -106,7 +109,26 @@ public:
         printer_.setCollateCopies(collate_);
         return true;
     }
+    bool AddPage(const Page& page, const PageFormat& format, QString* error) override {
+        // The pages before the range wait for the first of it: a job that has none sends nothing.
+        if (!range_.isEmpty() && ++pages_ < range_.firstPage()) {
+            held_.emplace_back(page, format);
+            return true;
+        }
+        for (const auto& [p, f] : held_)
+            if (!PaintedOutput::AddPage(p, f, error)) return false;
+        held_.clear();
+        return PaintedOutput::AddPage(page, format, error);
+    }
     bool End(QString* error) override {
+        // A range of pages that holds none of the job's would have the queue print nothing.
+        if (!range_.isEmpty() && range_.firstPage() > pages_) {
+            held_.clear();
+            if (error)
+                *error = QStringLiteral("This print has %1; none of them is in the range of pages chosen in Print Setup (%2).")
+                             .arg(pages_ == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages_), range_.toString());
+            return false;
+        }
         if (!EndPainting()) {
             if (error) *error = QStringLiteral("The printer could not finish the document.");
             return false;
@@ -123,6 +145,10 @@ protected:
 
 private:
     QPrinter printer_;
+    QString name_;
+    QPageRanges range_;  // the pages the queue picks out; empty for all
+    int pages_ = 0;  // of the job, where there is a range
+    std::vector<std::pair<Page, PageFormat>> held_;
     int copies_ = 1;
     bool collate_ = false;
 };
