@@ -6,6 +6,7 @@
 // child on the X server.
 #include "testrun_rig.h"
 #include "xchild_testing.h"
+#include "xsteps_testing.h"
 
 #include "app/settingspage.h"
 #include "core/basmorvanel.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -36,28 +38,34 @@ QMessageBox* Box() {
     return box && Exposed(box) && box->isActiveWindow() ? box : nullptr;
 }
 
-// Enter typed into the editor: the refusal's box comes up, saying `said`, and Enter answers it OK.
-::testing::AssertionResult RefusedAndAnswered(TestRunRig& rig, const QString& said) {
-    xinput::PressKey("Return");
-    QMessageBox* box = nullptr;
-    if (!rig.WaitFor([&] { return (box = Box()) != nullptr; }, 10000)) return ::testing::AssertionFailure() << "no box";
-    const QString text = box->text();
-    xinput::PressKey("Return");
-    if (!rig.WaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 10000))
-        return ::testing::AssertionFailure() << "the box stayed";
-    if (!text.contains(said)) return ::testing::AssertionFailure() << "the box said " << text.toStdString();
-    return ::testing::AssertionSuccess();
+// The editor open with the keyboard focus, shown over row `row` of `list` (from 0).
+bool OnRow(const QLineEdit* editor, const QAbstractItemView* list, int row) {
+    if (!editor || !editor->isVisible() || !editor->hasFocus() || !editor->window()->isActiveWindow()) return false;
+    return list->visualRect(list->model()->index(row, 1)).contains(editor->geometry().center());
 }
 
-// The editor open with the keyboard focus, shown over row `row` of `list` (from 0).
-bool EditorOnRow(TestRunRig& rig, QLineEdit* editor, QAbstractItemView* list, int row) {
-    return rig.WaitFor(
-        [&] {
-            if (!editor || !editor->isVisible() || !editor->hasFocus() || !editor->window()->isActiveWindow()) return false;
-            const QRect cell = list->visualRect(list->model()->index(row, 1));
-            return cell.contains(editor->geometry().center());
-        },
-        10000);
+bool EditorOnRow(TestRunRig& rig, const QLineEdit* editor, const QAbstractItemView* list, int row) {
+    return rig.WaitFor([&] { return OnRow(editor, list, row); }, 10000);
+}
+
+// `typed` into the editor open on row `row`, then Enter: the refusal's box says `said`, Enter answers
+// it OK, and the editor stands on that row again holding what was typed, selected. The steps run from
+// a timer, so that they go on inside the box's own loop.
+::testing::AssertionResult RefusedAndKept(TestRunRig& rig, const char* typed, const QString& said,
+                                          const std::function<QLineEdit*()>& editor, const QAbstractItemView* list, int row) {
+    xsteps::Steps s;
+    s.Add(QStringLiteral("typed"), [typed] { Type(typed); }, [&] { return editor() && editor()->text() == QLatin1String(typed); });
+    s.Add(QStringLiteral("Enter: the refusal's box"), [] { xinput::PressKey("Return"); }, [] { return Box() != nullptr; });
+    s.Await(QStringLiteral("the box says why"), [&] { return Box() && Box()->text().contains(said); });
+    s.Add(QStringLiteral("Enter answers it OK"), [] { xinput::PressKey("Return"); },
+          [] { return QApplication::activeModalWidget() == nullptr; });
+    s.Await(QStringLiteral("the editor on its row, what was typed selected"),
+            [&] { return OnRow(editor(), list, row) && editor()->selectedText() == QLatin1String(typed); });
+    s.Start();
+    rig.WaitFor([&] { return s.Ended(); }, 120000);
+    dialogs::SetSessionEnding(false);
+    if (!s.Failure().isEmpty()) return ::testing::AssertionFailure() << s.Failure().toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 int RowOf(QTreeWidget* list, const QString& key) {
@@ -98,17 +106,17 @@ TEST(ListEditorsX, ChildARefusedValueKeepsTheEditorOnItsRow) {
     const int driveType = RowOf(list, QStringLiteral("DriveType"));
     const int commPort = RowOf(list, QStringLiteral("CommPort"));
     ASSERT_GE(driveType, 0);
-    ASSERT_EQ(commPort, driveType + 1);
+    ASSERT_GE(commPort, 0);
+    ASSERT_LT(driveType + 1, list->topLevelItemCount());
+    const QString nextShown = list->topLevelItem(driveType + 1)->text(1);
     const RegistryInfo before = EditRegistryInfo;
     {
         SCOPED_TRACE("refused edits alone");
         const RealDialogsOnRig real(rig);
         DoubleClickValue(list, commPort);
         ASSERT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, commPort)) << "no editor opened on CommPort";
-        Type("x");
-        ASSERT_TRUE(RefusedAndAnswered(rig, QStringLiteral("\"x\" is not a valid value for CommPort.")));
-        ASSERT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, commPort)) << "the editor left CommPort";
-        EXPECT_EQ(page->txtRegEdit->selectedText(), QStringLiteral("x"));
+        ASSERT_TRUE(RefusedAndKept(rig, "x", QStringLiteral("\"x\" is not a valid value for CommPort."),
+                                   [page] { return page->txtRegEdit; }, list, commPort));
         xinput::PressKey("Escape");
         ASSERT_TRUE(rig.WaitFor([&] { return !page->txtRegEdit->isVisible(); }, 10000));
         EXPECT_FALSE(page->RegInfoChanged);
@@ -126,16 +134,16 @@ TEST(ListEditorsX, ChildARefusedValueKeepsTheEditorOnItsRow) {
         const RealDialogsOnRig real(rig);
         DoubleClickValue(list, driveType);
         ASSERT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, driveType)) << "no editor opened on DriveType";
-        Type("123");
-        ASSERT_TRUE(RefusedAndAnswered(rig, QStringLiteral("DriveType takes a whole number from 0 to 99.")));
-        ASSERT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, driveType)) << "the editor left DriveType";
+        ASSERT_TRUE(RefusedAndKept(rig, "123", QStringLiteral("DriveType takes a whole number from 0 to 99."),
+                                   [page] { return page->txtRegEdit; }, list, driveType));
         Type("7");
         xinput::PressKey("Return");
         ASSERT_TRUE(rig.WaitFor([] { return EditRegistryInfo.DriveType == QStringLiteral("7 "); }, 10000))
             << EditRegistryInfo.DriveType.toStdString();
         EXPECT_EQ(EditRegistryInfo.CommPort, before.CommPort);
         EXPECT_EQ(EditRegistryInfo.MaxRPM, before.MaxRPM);
-        EXPECT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, commPort)) << "moved on to CommPort";
+        EXPECT_TRUE(EditorOnRow(rig, page->txtRegEdit, list, driveType + 1)) << "moved on to the next row";
+        EXPECT_EQ(list->topLevelItem(driveType + 1)->text(1), nextShown);
         xinput::PressKey("Escape");
         ASSERT_TRUE(rig.WaitFor([&] { return !page->txtRegEdit->isVisible(); }, 10000));
     }
@@ -157,14 +165,14 @@ TEST(ListEditorsX, ChildARefusedValueKeepsTheEditorOnItsRow) {
         ASSERT_TRUE(rig.WaitFor([&] { return steps->hasFocus() && steps->CurrentStep() == 1; }, 10000));
         xinput::PressKey("Return");
         ASSERT_TRUE(rig.WaitFor([&] { return steps->OpenEditor() && steps->OpenEditor()->hasFocus(); }, 10000));
-        Type("0");
-        ASSERT_TRUE(RefusedAndAnswered(rig, QStringLiteral("The RPM of a step must be a number from 1 to")));
-        ASSERT_TRUE(EditorOnRow(rig, steps->OpenEditor(), steps, 0)) << "the editor left step 1";
+        ASSERT_TRUE(RefusedAndKept(rig, "0", QStringLiteral("The RPM of a step must be a number from 1 to"),
+                                   [steps] { return steps->OpenEditor(); }, steps, 0));
         Type("1500");
         xinput::PressKey("Return");
         ASSERT_TRUE(rig.WaitFor([&] { return steps->Steps()->Rpm()[1] == 1500; }, 10000));
         EXPECT_EQ(steps->Steps()->Rpm()[2], second);
         xinput::PressKey("Escape");
+        ASSERT_TRUE(rig.WaitFor([&] { return steps->OpenEditor() == nullptr; }, 10000));
     }
     xinput::Close();
 }
