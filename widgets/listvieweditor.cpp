@@ -160,7 +160,7 @@ void ListViewEditor::KeyDown(int key) {
 void ListViewEditor::Cancel() { KeyDown(Qt::Key_Escape); }
 
 void ListViewEditor::LostFocus() {
-    if (keyHandling_ || refusal_.Telling() || !IsOpen()) return;
+    if (keyHandling_ || !IsOpen()) return;
     if (EditMovedOn) {
         EditMovedOn = false;
         return;

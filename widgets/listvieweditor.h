@@ -56,7 +56,6 @@ public:
     void Hold(int row, const QString& typed, const QString& why);
     // Tells why the value of an edit that has ended was refused.
     void TellRefusal(const QString& why);
-    bool Telling() const { return refusal_.Telling(); }
     // Selects row `row` (from 1) and opens the editor there, the edit lock set; false without that row.
     bool MoveTo(int row);
 

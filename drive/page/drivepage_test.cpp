@@ -270,6 +270,19 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     EXPECT_TRUE(cmb->isHidden());
     EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
     EXPECT_EQ(Working(104), 60);
+
+    // A list left with no choice is refused and told; the row keeps its value.
+    DriveParamsChanged = false;
+    boxes.Clear();
+    EditRow("104");
+    ASSERT_TRUE(cmb->isVisible());
+    cmb->setCurrentIndex(-1);
+    lv->setFocus();
+    EXPECT_TRUE(cmb->isHidden());
+    EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
+    EXPECT_EQ(Working(104), 60);
+    EXPECT_EQ(boxes.MessageTexts().size(), 1) << boxes.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(DriveParamsChanged);
 }
 
 TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
