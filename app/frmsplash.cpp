@@ -4,9 +4,9 @@
 #include "core/basmorvanel.h"
 #include "common/aboutdialog.h"
 #include "common/olecolor.h"
+#include "common/programversion.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -88,9 +88,7 @@ QString frmSplash::VersionText() const { return lblVersion->text(); }
 void frmSplash::Form_Load() {
     if (!basMorvanel::ShowSplash) return;
     common::CenterForm(this);
-    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    auto part = [&v](int i) { return i < v.size() ? v[i].toInt() : 0; };
-    lblVersion->setText(VersionCaption(part(0), part(1), part(2)));
+    lblVersion->setText(VersionCaption(common::kProgramMajorVersion, common::kProgramMinorVersion, common::kProgramRevision));
     lblProductName->setText(basMorvanel::AppTitle);
     lblPlatform->setText(QStringLiteral("Windows 95/98"));
     for (QLabel* l : {lblProductName, lblPlatform, lblVersion}) l->adjustSize();

@@ -148,7 +148,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     txtRegEdit->setObjectName(QStringLiteral("txtRegEdit"));
 
     editor_ = new ListViewEditor(lvRegistry, txtRegEdit, this);
-    editor_->onCommit = [this] { CommitEdit(); };
+    editor_->onCommit = [this] { return CommitEdit(); };
     editor_->onEditLock = [this](bool on) { SetEditLock(on); };
 
     root_ = new QTreeWidgetItem(tvRegistry, QStringList(kRootText));
@@ -353,21 +353,21 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* e) {
 
 // --- commits and saving ----------------------------------------------------------------------
 
-void SettingsPage::CommitEdit() {
+QString SettingsPage::CommitEdit() {
     editor_->EditHasUnits = false;
     UpdateListViewText(lvRegistry, txtRegEdit, editor_->EditListIndex, false, 0, 0);
-    UpdateRegistryInfo();
+    return UpdateRegistryInfo();
 }
 
-void SettingsPage::UpdateRegistryInfo() {
-    RegInfoChanged = true;
+QString SettingsPage::UpdateRegistryInfo() {
+    QString refusal;
     if (QTreeWidgetItem* item = lvRegistry->topLevelItem(editor_->EditListIndex - 1)) {
         const QString key = item->text(0);
         const QString value = item->text(1);
         // Only the settings' own section holds the settings; rows of other sections change no field.
         const SettingsKey* k = listedSection_ == kSettingsSection ? FindKey(key) : nullptr;
         if (k) {
-            QString refusal = NumberTextRefusal(*k, value);
+            refusal = NumberTextRefusal(*k, value);
             bool clamped = false;
             if (refusal.isEmpty()) {
                 try {
@@ -400,8 +400,7 @@ void SettingsPage::UpdateRegistryInfo() {
                           .arg(key.trimmed(), held, inForce)
                     : QString();
             if (!refusal.isEmpty()) {
-                dialogs::MsgBox(refusal + QStringLiteral("\r\nThe previous value is kept."),
-                                dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+                refusal += QStringLiteral("\r\nThe previous value is kept.");
             } else if (clamped) {
                 dialogs::MsgBox(QStringLiteral("%1 takes values from %2 to %3.\r\n%4 is used.")
                                         .arg(key.trimmed(), vb::SingleText(k->min), vb::SingleText(k->max),
@@ -413,7 +412,10 @@ void SettingsPage::UpdateRegistryInfo() {
             }
         }
     }
+    // A value taken marks the settings changed, even when it is the same; a refused one changes nothing.
+    if (refusal.isEmpty()) RegInfoChanged = true;
     SetEditLock(false);
+    return refusal;
 }
 
 void SettingsPage::KeepLearnedValues(const RegistryInfo& savedBefore, const RegistryInfo& workingBefore) {

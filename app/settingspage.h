@@ -49,7 +49,9 @@ public:
     void SetupRegistryList();
     void LoadSectionInfo(const QString& section);
     void EditlvRegistryEntry();
-    void UpdateRegistryInfo();
+    // Stores the edited row's value into the edit copy; empty when taken, else why it was refused
+    // (the row shows the value kept, and nothing is marked changed).
+    QString UpdateRegistryInfo();
     // The save question of unsaved settings; false when the save failed (the values stay marked as
     // unsaved and the action that asked stops).
     bool CheckChangesRegInfo();
@@ -89,7 +91,7 @@ private:
     // Lists the shown section again.
     void RelistSection();
     Cordalis& Ini();
-    void CommitEdit();
+    QString CommitEdit();
     void SetEditLock(bool on);
     void SetImage(QTreeWidgetItem* node, const QString& key);
 

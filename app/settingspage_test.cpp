@@ -282,6 +282,46 @@ TEST_F(SettingsPageTest, OnlyTheConfigurationsSectionChangesSettings) {
     EXPECT_EQ(script.MessageBoxes().size(), 1);
 }
 
+// A refused value keeps the editor on its key, holding what was typed, selected: the value typed next
+// goes to that key, not to the next row. Refused edits alone change nothing, and leaving asks nothing.
+TEST_F(SettingsPageTest, ARefusedValueKeepsTheEditorOnItsKeyAndMarksNothingChanged) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    const std::pair<const char*, const char*> refused[] = {{"DriveType", "123"}, {"DriveType", "ab"}, {"CommPort", "x"}};
+    for (const auto& [key, typed] : refused) {
+        SCOPED_TRACE(std::string(key) + " <- " + typed);
+        script.Clear();
+        Type(QLatin1String(key), QLatin1String(typed));
+        ASSERT_EQ(script.MessageBoxes().size(), 1);
+        EXPECT_TRUE(script.MessageBoxes().first().text.endsWith(QStringLiteral("The previous value is kept.")));
+        ASSERT_TRUE(page.Editor().IsOpen());
+        EXPECT_EQ(page.lvRegistry->currentItem()->text(0), QLatin1String(key));
+        EXPECT_EQ(page.lvRegistry->topLevelItem(page.Editor().EditListIndex - 1)->text(0), QLatin1String(key));
+        EXPECT_EQ(page.txtRegEdit->selectedText(), QLatin1String(typed));
+        EXPECT_FALSE(page.RegInfoChanged);
+    }
+    // The editor left as it was: the edit ends without a word, and leaving the page asks nothing.
+    script.Clear();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(page.txtRegEdit, &out);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    EXPECT_TRUE(page.CheckChangesRegInfo());
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+    EXPECT_FALSE(page.RegInfoChanged);
+
+    // Retyped: taken by DriveType; CommPort, the next row, keeps its value, and the editor moves on to it.
+    const RegistryInfo before = EditRegistryInfo;
+    Type(QStringLiteral("DriveType"), QStringLiteral("123"));
+    page.txtRegEdit->setText(QStringLiteral("7"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("7 "));
+    EXPECT_EQ(EditRegistryInfo.CommPort, before.CommPort);
+    EXPECT_TRUE(page.RegInfoChanged);
+    ASSERT_TRUE(page.Editor().IsOpen());
+    EXPECT_EQ(page.lvRegistry->currentItem()->text(0), QStringLiteral("CommPort"));
+}
+
 TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
     Open();
     page.NodeClick(Section(QStringLiteral("Configurations")));
@@ -292,8 +332,7 @@ TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
     ASSERT_EQ(script.MessageBoxes().size(), 1);
     EXPECT_TRUE(script.MessageBoxes().first().text.contains(QStringLiteral("MaxRPM")));
 
-    page.txtRegEdit->setText(QStringLiteral("maybe"));  // MaxFrequency
-    Key(Qt::Key_Return);
+    Type(QStringLiteral("MaxFrequency"), QStringLiteral("maybe"));
     EXPECT_FLOAT_EQ(EditRegistryInfo.MaxFrequency, 75.1f);
 
     Type(QStringLiteral("DriveHookedUp"), QStringLiteral("true"));

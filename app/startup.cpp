@@ -8,6 +8,7 @@
 #include "app/frmmorvanel.h"
 #include "common/atomicwrite.h"
 #include "common/programfont.h"
+#include "common/programversion.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/registry/registrystore.h"
@@ -302,7 +303,9 @@ int Main(const QString& commandLine) {
 
 int RunProgram() {
     QApplication::setApplicationName(QStringLiteral("Morvanel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(common::kProgramMajorVersion).arg(common::kProgramMinorVersion).arg(common::kProgramRevision));
+    QApplication::setOrganizationName(QLatin1String(common::kCompanyName));
     QApplication::setQuitOnLastWindowClosed(false);
     common::UseProgramFont();
     // The command line as one text, as the program reads its switches.

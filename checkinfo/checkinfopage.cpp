@@ -101,7 +101,10 @@ void CheckInfoPage::Build()
     editor_ = std::make_unique<ListViewEditor>(lvCheckInfo, txtCheckInfo0, this);
     editor_->Column = 1;
     editor_->onEditLock = [this](bool on) { SetLock(on); };
-    editor_->onCommit = [this] { CommitLine(); };
+    editor_->onCommit = [this] {
+        CommitLine();
+        return QString();  // every text is taken
+    };
 
     txtCheckInfo1 = new QPlainTextEdit(lvCheckInfo->viewport());
     txtCheckInfo1->setObjectName(QStringLiteral("txtCheckInfo1"));

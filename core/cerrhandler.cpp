@@ -2,6 +2,7 @@
 
 #include "core/basmorvanel.h"
 #include "common/paths.h"
+#include "common/programversion.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QVersionNumber>
 #include <limits>
 #include <utility>
 
@@ -177,14 +177,13 @@ void CErrHandler::LogToFile() {
     lines << QString();
     if (!CurrentOperation.isEmpty()) lines << QStringLiteral("Current Operation: ") + OneLine(CurrentOperation);
     if (expandedInfo_) {
-        const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
         lines << QString() << QStringLiteral("Additional Information") << QString(22, QLatin1Char('-'));
         lines << QStringLiteral("Current Directory: ") + QDir::currentPath();
         lines << QStringLiteral("App Title: ") + basMorvanel::AppTitle;
-        lines << QStringLiteral("App CompanyName: ") + QCoreApplication::organizationName();
-        lines << QStringLiteral("App Major: ") + QString::number(v.majorVersion());
-        lines << QStringLiteral("App Minor: ") + QString::number(v.minorVersion());
-        lines << QStringLiteral("App Revision: ") + QString::number(v.microVersion());
+        lines << QStringLiteral("App CompanyName: ") + QLatin1String(common::kCompanyName);
+        lines << QStringLiteral("App Major: ") + QString::number(common::kProgramMajorVersion);
+        lines << QStringLiteral("App Minor: ") + QString::number(common::kProgramMinorVersion);
+        lines << QStringLiteral("App Revision: ") + QString::number(common::kProgramRevision);
         lines << QStringLiteral("App Path: ") + ProgramFolder();
         lines << QStringLiteral("App ProductName: ") + QCoreApplication::applicationName();
     }

@@ -84,10 +84,11 @@ TEST_F(ErrHandlerTest, ExpandedInfoAndAnEmptyStack) {
     EXPECT_EQ(log[13], QString(22, '-'));
     EXPECT_TRUE(log[14].startsWith("Current Directory: "));
     EXPECT_EQ(log[15], "App Title: Morvanel");
-    EXPECT_TRUE(log[16].startsWith("App CompanyName: "));
-    EXPECT_TRUE(log[17].startsWith("App Major: "));
-    EXPECT_TRUE(log[18].startsWith("App Minor: "));
-    EXPECT_TRUE(log[19].startsWith("App Revision: "));
+    // The program's own version, the one its data files carry, and its maker.
+    EXPECT_EQ(log[16], "App CompanyName: Quendo Inc.");
+    EXPECT_EQ(log[17], "App Major: 3");
+    EXPECT_EQ(log[18], "App Minor: 3");
+    EXPECT_EQ(log[19], "App Revision: 0");
     EXPECT_EQ(log[20], "App Path: " + dir.path());
     EXPECT_TRUE(log[21].startsWith("App ProductName: "));
     EXPECT_EQ(log.size(), 22);

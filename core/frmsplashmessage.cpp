@@ -11,38 +11,64 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace {
 QRect Twips(int left, int top, int width, int height) {
     return QRect(common::TwipsToPixels(left), common::TwipsToPixels(top), common::TwipsToPixels(width),
                  common::TwipsToPixels(height));
 }
+// The places the window is made with.
+const QRect kWindow = Twips(255, 1410, 6270, 2325);
+const QRect kFrame = Twips(135, 90, 6000, 2100);
+const QRect kMessage = Twips(315, 930, 5160, 360);
+const QRect kBar = Twips(240, 1455, 5490, 360);
 }  // namespace
 
 frmSplashMessage::frmSplashMessage(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setGeometry(Twips(255, 1410, 6270, 2325));
+    setGeometry(kWindow);
     setFixedSize(size());
     Frame1 = new QFrame(this);
     Frame1->setFrameShape(QFrame::Box);
-    Frame1->setGeometry(Twips(135, 90, 6000, 2100));
+    Frame1->setGeometry(kFrame);
     Frame1->installEventFilter(this);
     lblMessage = new QLabel(QStringLiteral("Intializing Data Accusition Board..."), Frame1);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(15.75);
     font.setBold(true);
     lblMessage->setFont(font);
-    lblMessage->setGeometry(Twips(315, 930, 5160, 360));
+    lblMessage->setGeometry(kMessage);
     lblMessage->adjustSize();
     Progress = new QProgressBar(Frame1);
-    Progress->setGeometry(Twips(240, 1455, 5490, 360));
+    Progress->setGeometry(kBar);
     Progress->setTextVisible(false);
     UpdateBar();
 }
 
-void frmSplashMessage::ShowSplashMessage() {
+void frmSplashMessage::ShowMessageText() {
     lblMessage->setText(message_);
+    lblMessage->setWordWrap(false);
+    lblMessage->setGeometry(kMessage);
     lblMessage->adjustSize();
+    // Within the frame, as far from its right side as from its left.
+    const int room = kFrame.width() - 2 * kMessage.left();
+    if (lblMessage->width() > room) {
+        lblMessage->setWordWrap(true);
+        lblMessage->resize(room, lblMessage->heightForWidth(room));
+    }
+    // The bar below the text, the frame and the window around both.
+    const int gap = kBar.top() - kMessage.bottom();
+    QRect bar = kBar;
+    bar.moveTop(std::max(kBar.top(), lblMessage->geometry().bottom() + gap));
+    Progress->setGeometry(bar);
+    const int content = Progress->isHidden() ? lblMessage->geometry().bottom() : bar.bottom();
+    Frame1->resize(kFrame.width(), std::max(kFrame.height(), content + 1 + (kFrame.height() - kBar.bottom() - 1)));
+    setFixedSize(kWindow.width(), Frame1->geometry().bottom() + 1 + (kWindow.height() - kFrame.bottom() - 1));
+}
+
+void frmSplashMessage::ShowSplashMessage() {
+    ShowMessageText();
     if (CenterSplashForm) basMorvanel::CenterForm(this);
     basMorvanel::SetTopMost(this, true);
     show();

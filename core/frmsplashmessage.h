@@ -18,6 +18,9 @@ public:
 
     void setMessage(const QString& text) { message_ = text; }
     void ShowSplashMessage();
+    // Shows the message set at once: a text wider than the frame wraps, and the window grows to show
+    // it whole.
+    void ShowMessageText();
     // Closes (hides) the window; later writes stay harmless.
     void UnloadSplashMessage();
 

@@ -151,13 +151,17 @@ QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindow
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room) {
     if (!tool) return;
     const QWidget* main = MainWindowOf(tool, owner);
-    if (leftTwips != 0 || topTwips != 0 || !main) {
-        PlaceToolWindow(tool, owner, leftTwips, topTwips);
-        return;
-    }
-    KeepFrameOnScreen(tool);
+    const bool remembered = leftTwips != 0 || topTwips != 0;
+    if (remembered || !main) PlaceToolWindow(tool, owner, leftTwips, topTwips);
+    if (!main) return;
     ToolWindowRoom clear = room;
     clear.keepClear += OpenToolWindows(tool);
+    // A place remembered on another screen can cover the page's content on this one: it stays only
+    // where it covers nothing, or where no free place covers less.
+    const QPoint rememberedAt = tool->pos();
+    const qint64 rememberedCovers = remembered ? Overlap(QRect(rememberedAt, common::FrameSize(tool, main)), clear.keepClear) : 0;
+    if (remembered && rememberedCovers == 0) return;
+    KeepFrameOnScreen(tool);
     const auto* host = dynamic_cast<const ToolWindowHost*>(main);
     QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
     // What of it the screen shows.
@@ -176,7 +180,12 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
             return;
         }
     }
-    tool->move(OpeningToolWindowPosition(frame, area, clear));
+    const QPoint free = OpeningToolWindowPosition(frame, area, clear);
+    if (remembered && Overlap(QRect(free, frame), clear.keepClear) >= rememberedCovers) {
+        tool->move(rememberedAt);
+        return;
+    }
+    tool->move(free);
 }
 
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips) {

@@ -49,7 +49,9 @@ ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, co
 // each of the room's rects (below, right, left, above it).
 QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room);
 
-// As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
+// As above; a remembered place that covers the room's rects (or the other tool windows open) gives
+// way to a free place found as for none, where one covers less. With no remembered place (both 0)
+// the tool window opens by OpeningToolWindowPosition inside
 // the page area (or, with the room's `besideMainWindow`, beside the main window where the screen has room),
 // clear of the other tool windows that are open as well. Either way, once the window manager frames it,
 // its frame is brought whole onto the screen.

@@ -128,10 +128,42 @@ TEST(PlaceToolWindow, WithNothingRememberedOpensBesideThePagesContent) {
     EXPECT_EQ(room.keepClear, QList<QRect>{QRect(item->mapToGlobal(QPoint(0, 0)), item->size())});
     core::PlaceToolWindow(&tool, main.pages, 0, 0, room);
     EXPECT_EQ(tool.pos(), item->mapToGlobal(QPoint(300, 0))) << "right of the item it belongs to";
-    // A remembered place is kept.
-    const QPoint inside = main.PageAreaRect().topLeft() + QPoint(20, 30);
+    // A remembered place clear of the item is kept.
+    const QPoint inside = main.PageAreaRect().topLeft() + QPoint(320, 30);
     core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()), room);
     EXPECT_EQ(tool.pos(), inside);
+}
+
+// A place remembered on another screen that now covers the page's content, or lies past the screen,
+// gives way to the free place the window opens at with nothing remembered; a free one is kept.
+TEST(PlaceToolWindow, ARememberedPlaceOverThePagesContentGivesWayToAFreePlace) {
+    HostWindow main;
+    auto* item = new QFrame(main.pages);
+    item->setGeometry(0, 0, 300, 200);
+    auto* chart = new QFrame(main.pages);  // may be covered
+    chart->setGeometry(0, 220, 690, 340);
+    main.show();
+    const core::ToolWindowRoom room = core::PageRoom(main.pages, nullptr, {chart});
+    const QPoint free = item->mapToGlobal(QPoint(300, 0));
+    const QRect screen = main.screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QPoint remembered;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"over the item", item->mapToGlobal(QPoint(100, 50)), free},
+        {"over the item's corner", item->mapToGlobal(QPoint(290, 190)), free},
+        {"clear of the item, over the chart", item->mapToGlobal(QPoint(400, 250)), item->mapToGlobal(QPoint(400, 250))},
+        {"past the screen's left, pulled onto it over the bar and the item", QPoint(screen.left() - 900, item->mapToGlobal(QPoint(0, 10)).y()), free},
+    };
+    for (const Case& c : cases) {
+        QWidget tool(&main, Qt::Tool);
+        tool.resize(140, 160);
+        core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(c.remembered.x()), common::PixelsToTwips(c.remembered.y()), room);
+        EXPECT_EQ(tool.pos(), c.expected) << c.what;
+        EXPECT_FALSE(QRect(tool.pos(), tool.size()).intersects(QRect(item->mapToGlobal(QPoint(0, 0)), item->size()))) << c.what;
+    }
 }
 
 }  // namespace

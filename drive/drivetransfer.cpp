@@ -194,8 +194,7 @@ void DriveTransfer::BeginProgress(int total) {
 void DriveTransfer::ShowText(const QString& text) {
     progress_->setMessage(text);
     if (progress_->isVisible()) {
-        progress_->lblMessage->setText(text);
-        progress_->lblMessage->adjustSize();
+        progress_->ShowMessageText();
     } else {
         QWidget* active = QApplication::activeWindow();
         progress_->ShowSplashMessage();

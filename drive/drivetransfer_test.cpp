@@ -9,6 +9,8 @@
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
@@ -313,6 +315,20 @@ QString Shown(const DriveTransfer& t) {
     return s;
 }
 
+// Every word of the progress window's text shows: the text fits its label, the label the frame and
+// the frame the window.
+bool ShownWhole(const DriveTransfer& t) {
+    const frmSplashMessage* w = t.ProgressWindow();
+    if (!w) return false;
+    const QLabel* label = w->lblMessage;
+    const QFontMetrics metrics(label->font());
+    const QRect text = label->wordWrap()
+                           ? metrics.boundingRect(QRect(0, 0, label->width(), 10000), Qt::TextWordWrap, label->text())
+                           : QRect(0, 0, metrics.horizontalAdvance(label->text()), metrics.height());
+    return text.width() <= label->width() && text.height() <= label->height() &&
+           w->Frame1->contentsRect().contains(label->geometry()) && w->rect().contains(w->Frame1->geometry());
+}
+
 TEST_F(DriveTransferTest, ProgressShowsGroupAndCountWhileRunningAndTheOutcomeAfter) {
     struct Case {
         void (DriveTransfer::*command)();
@@ -393,6 +409,7 @@ TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndThatTheRootNo
     t.DownloadGroupParameters();  // the root node: nothing to move, and said so
     EXPECT_TRUE(link.log.isEmpty());
     EXPECT_EQ(Shown(t), "Nothing was downloaded: choose a group in the tree, or use Download All Groups.");
+    EXPECT_TRUE(ShownWhole(t));
     t.UploadGroupParameters();  // the root node's upload rebuilds the list of every group, unasked
     EXPECT_EQ(Shown(t), "hidden");
     link.connected = false;

@@ -267,26 +267,6 @@ private:
     int holdMs_;
 };
 
-// The program's real dialogs and modal windows for the life of the object; then the rig's scripted
-// ones again.
-class RealDialogsOnRig {
-public:
-    explicit RealDialogsOnRig(TestRunRig& rig) : rig_(rig), scripted_(common::SetModalRunner({})) {
-        dialogs::SetProvider(nullptr);
-    }
-    ~RealDialogsOnRig() {
-        dialogs::SetProvider(&rig_.Dialogs());
-        common::SetModalRunner(scripted_);
-    }
-    RealDialogsOnRig(const RealDialogsOnRig&) = delete;
-    RealDialogsOnRig& operator=(const RealDialogsOnRig&) = delete;
-
-private:
-    testing_support::RealModalWindows real_;
-    TestRunRig& rig_;
-    common::ModalRunner scripted_;
-};
-
 }  // namespace
 
 // Next on the tool box and the close box at once in a manual test at 300 RPM whose next step is

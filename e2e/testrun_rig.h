@@ -4,6 +4,8 @@
 // coupled to the motor speed, scripted dialogs, and the navigation bar clicked as an operator would.
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
+#include "common/modal.h"
+#include "common/testing.h"
 #include "platform/dasshl32/rigshm.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "sim/ptyrig.h"
@@ -66,4 +68,24 @@ private:
     dialogs::ScopedScriptedDialogs dialogs_;
     frmMorvanel* window_ = nullptr;
     std::unique_ptr<Subsystems> subsystems_;
+};
+
+// The program's real dialogs and modal windows for the life of the object; then the rig's scripted
+// ones again.
+class RealDialogsOnRig {
+public:
+    explicit RealDialogsOnRig(TestRunRig& rig) : rig_(rig), scripted_(common::SetModalRunner({})) {
+        dialogs::SetProvider(nullptr);
+    }
+    ~RealDialogsOnRig() {
+        dialogs::SetProvider(&rig_.Dialogs());
+        common::SetModalRunner(scripted_);
+    }
+    RealDialogsOnRig(const RealDialogsOnRig&) = delete;
+    RealDialogsOnRig& operator=(const RealDialogsOnRig&) = delete;
+
+private:
+    testing_support::RealModalWindows real_;
+    TestRunRig& rig_;
+    common::ModalRunner scripted_;
 };

@@ -54,7 +54,7 @@ bool ReadOldRow(const QByteArray& head, DataFileRow* row)
 
 QString ProgramVersionText()
 {
-    return QStringLiteral("%1.%2").arg(kProgramMajorVersion).arg(kProgramMinorVersion);
+    return QStringLiteral("%1.%2").arg(common::kProgramMajorVersion).arg(common::kProgramMinorVersion);
 }
 
 QString DataFileDate(const QDateTime& when) { return when.date().toString(QStringLiteral("MM-dd-yyyy")); }

@@ -3,15 +3,13 @@
 // the version test) and the listing of a data folder: one row per accepted ".CYC" or ".VLT" file,
 // reading only the header bytes the row shows.
 #include "common/atomicwrite.h"
+#include "common/programversion.h"
 
 #include <QDateTime>
 #include <QString>
 #include <vector>
 
 namespace records {
-
-constexpr int kProgramMajorVersion = 3;
-constexpr int kProgramMinorVersion = 3;
 
 extern const char* const kCycleFileID;       // "Morvanel Cycle"
 extern const char* const kValveTrainFileID;  // "Morvanel ValveTrain"

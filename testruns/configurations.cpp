@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -181,11 +182,14 @@ QString Configurations::AdjustedText(const QString& path, const QStringList& adj
 
 void Configurations::ReportAdjusted(const QString& path, const QStringList& adjusted, const QStringList& held)
 {
-    if (adjusted.isEmpty() && held.isEmpty())
+    const QString text = adjusted.isEmpty() && held.isEmpty() ? QString() : AdjustedText(path, adjusted, {}, held);
+    const bool told = rereading_ && told_.value(path) == text;
+    told_.insert(path, text);
+    if (text.isEmpty() || told)
         return;
     if (ctx_.shell)
         ctx_.shell->UnloadSplash();
-    dialogs::MsgBox(AdjustedText(path, adjusted, {}, held), dialogs::vbExclamation, dialogs::AppTitle());
+    dialogs::MsgBox(text, dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 bool Configurations::ReadCycleInfo(const QString& path)
@@ -285,6 +289,7 @@ bool Configurations::CheckChangesOptions(bool& changed, const std::function<bool
 bool Configurations::CheckChangesCycleOptions()
 {
     return CheckChangesOptions(cyclePage_->CycleOptionsChanged, [this] { return cyclePage_->SaveCycleOptions(); }, [this] {
+        const QScopedValueRollback again(rereading_, true);
         ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
         cyclePage_->SetupCycleConfigurations(true);
     });
@@ -293,6 +298,7 @@ bool Configurations::CheckChangesCycleOptions()
 bool Configurations::CheckChangesValveTrainOptions()
 {
     return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return vtPage_->SaveValveTrainOptions(); }, [this] {
+        const QScopedValueRollback again(rereading_, true);
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
         vtPage_->SetupValveTrainConfigurations(true);
     });

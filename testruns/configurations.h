@@ -10,6 +10,7 @@
 #include "testruns/rampcalculation.h"
 #include "testruns/steplistedit.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <functional>
@@ -136,6 +137,9 @@ private:
     // The steps of the configurations in force held to the working maximum; a page is filled with them
     // and its save gives them back (the pages' models hold their own).
     StepsHeldToMaximum cycleHeld_, valveTrainHeld_;
+    // What ReportAdjusted last told of each file; a re-read that drops a page's edits tells only news.
+    QHash<QString, QString> told_;
+    bool rereading_ = false;
 
     ConfigurationsContext ctx_;
     // The valve-train check info of the check-info port; empty without one.

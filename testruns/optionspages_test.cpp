@@ -507,7 +507,8 @@ TEST(ValveTrainOptionsPage, RevolutionsThatLeaveNothingToAverageAreRefused)
 }
 
 // A file may hold more steps than its count list offers. The page keeps them: the listing prints them
-// with their count, though the count box shows no entry for it, and no step is inserted beyond the list.
+// with their count, though the count box shows no entry for it, and no step is inserted beyond the list:
+// Insert says why.
 TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
 {
     Pages fx(Start{nullptr,
@@ -528,8 +529,11 @@ TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
         ASSERT_EQ((valveTrain ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps)->count(), 10);
         EXPECT_EQ(listed(), std::pair(std::string("12"), qsizetype(12)));
         parts.List()->SetCurrentStep(12);
+        fx.scripted.Clear();
         parts.InsertButton()->click();
         EXPECT_EQ(parts.Model().Count(), 12);
+        // Said why.
+        EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{QStringLiteral("No step can be inserted: the number of steps is at most 10.")});
         // A delete still takes one away.
         parts.DeleteButton()->click();
         EXPECT_EQ(listed(), std::pair(std::string("11"), qsizetype(11)));

@@ -143,7 +143,13 @@ void StepListPart::Insert()
         return;
     const int k = list_->CurrentStep();
     // A step is inserted only while the count box has an entry for the count it makes.
-    if (model_.Count() >= countBox_->count() || !model_.InsertAfter(k))
+    const int most = std::min(countBox_->count(), model_.MaxSteps());
+    if (model_.Count() >= most) {
+        dialogs::MsgBox(QStringLiteral("No step can be inserted: the number of steps is at most %1.").arg(most),
+                        dialogs::vbExclamation, dialogs::AppTitle());
+        return;
+    }
+    if (!model_.InsertAfter(k))
         return;
     // The view keeps the step copied current.
     ShowCount();

@@ -60,13 +60,7 @@ bool StepListView::Commit(QLineEdit* editor)
     const QModelIndex at = editIndex_;
     if (!at.isValid() || steps_->setData(at, editor->text(), Qt::EditRole))
         return true;
-    // Told while the editor stays: the focus the box takes is no commit.
-    const QPointer<QLineEdit> guard(editor);
-    telling_ = true;
-    dialogs::MsgBox(steps_->Refusal(), dialogs::vbCritical, dialogs::AppTitle());
-    telling_ = false;
-    if (guard)
-        guard->selectAll();
+    refusal_.Tell(editor, steps_->Refusal(), dialogs::vbCritical);
     return false;
 }
 
@@ -155,7 +149,7 @@ bool StepDelegate::eventFilter(QObject* watched, QEvent* e)
     }
     if (e->type() == QEvent::FocusOut) {
         // A pop-up (the editor's own menu) or the box telling a refusal takes the focus only for a while.
-        if (view_->telling_ || static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+        if (view_->refusal_.Telling() || static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
             return false;
         view_->Commit(editor);
         emit closeEditor(editor, NoHint);

@@ -5,6 +5,7 @@
 // without committing. A value the model refuses is told and the editor stays on its step, to be typed
 // again.
 #include "testruns/steplistmodel.h"
+#include "widgets/listvieweditor.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -52,7 +53,7 @@ private:
     StepListModel* steps_;
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editIndex_;  // the cell the editor is open on
-    bool telling_ = false;  // a refusal is being told: the focus the box takes is no commit
+    EditRefusal refusal_;
 };
 
 // The editor of a step cell: a line edit whose keys and focus loss the view's rules govern.

@@ -279,6 +279,40 @@ TEST(StepsHold, AFirstStartTellsTheDefaultStepsItHolds) {
     basMorvanel::MaxRPM = 10000;
 }
 
+// The start told the steps it holds; No to saving the options (at Exit or leaving the page) reads
+// the file again and holds them again, telling nothing it told before.
+TEST(StepsHold, NoToSavingTheOptionsDoesNotTellTheHeldStepsAgain) {
+    HoldFixture fx(nullptr);
+    QFile::remove(basMorvanel::CycleConfigurationsFile);
+    QFile::remove(basMorvanel::ValveTrainConfigurationsFile);
+    basMorvanel::MaxRPM = 5000;
+    ASSERT_TRUE(fx.cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
+    ASSERT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    fx.cfg->SetupCycleConfigurations(true);
+    fx.cfg->SetupValveTrainConfigurations(true);
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        fx.scripted.Clear();
+        (valveTrain ? fx.vp().ValveTrainOptionsChanged : fx.cp().CycleOptionsChanged) = true;
+        fx.scripted.QueueAnswer(dialogs::vbNo);
+        EXPECT_TRUE(valveTrain ? fx.cfg->CheckChangesValveTrainOptions() : fx.cfg->CheckChangesCycleOptions());
+        const QStringList told = fx.scripted.MessageTexts();
+        ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("Do you want to save the changes"))) << told.first().toStdString();
+        for (const int16_t rpm : fx.cfg->Cycle().steps.RPM) EXPECT_LE(rpm, 5000);
+        for (const int16_t rpm : fx.cfg->ValveTrain().stepRPM) EXPECT_LE(rpm, 5000);
+    }
+    // Held steps the file did not hold before are news: told.
+    basMorvanel::MaxRPM = 4000;
+    fx.scripted.Clear();
+    fx.cp().CycleOptionsChanged = true;
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    EXPECT_TRUE(fx.cfg->CheckChangesCycleOptions());
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 2) << fx.scripted.MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(fx.scripted.MessageTexts().last().contains("above the working maximum of 4000 RPM"));
+    basMorvanel::MaxRPM = 10000;
+}
+
 namespace {
 
 void Pick(QComboBox* box, const char* text)

@@ -1241,6 +1241,16 @@ TEST(ValveTrainToolbox, VelocityButtonSwitchesTheGraphAndItsScale) {
     } heights[] = {{0, 0}, {1, -250}};  // count 2048: the middle of the scale stands midway
     for (const auto& h : heights) EXPECT_NEAR(chart->Points(h.trace)[10].y(), heightOf(h.velocity), 1e-9) << h.trace;
     EXPECT_NEAR(chart->Points(0)[10].y(), 50, 1e-9);  // midway between labels 4 and 5
+
+    // The button follows what the trace shows, not its own caption: one the platform gave an
+    // accelerator toggles alike.
+    tb->btnShowVelocity->click();
+    ASSERT_EQ(chart->FullScaleHigh(), 5000);
+    tb->btnShowVelocity->setText(QStringLiteral("&Show Velocity Trace"));
+    tb->btnShowVelocity->click();
+    EXPECT_EQ(chart->FullScaleLow(), -500);
+    EXPECT_EQ(chart->FullScaleHigh(), 500);
+    EXPECT_EQ(tb->btnShowVelocity->text(), "Show Displacement Trace");
     ResetSwitches();
 }
 

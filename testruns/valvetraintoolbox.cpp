@@ -142,13 +142,10 @@ bool frmValveTrainToolbox::StopMayAct() const {
 
 void frmValveTrainToolbox::ShowVelocity() {
     const bool baseline = runs_.State().ValveTrainStepIndex == 1;
-    if (btnShowVelocity->text() == kShowVelocity) {
-        btnShowVelocity->setText(kShowDisplacement);
-        runs_.DrawValveTrainTraceVelocity(baseline);
-    } else {
-        btnShowVelocity->setText(kShowVelocity);
-        runs_.DrawValveTrainTrace(baseline);
-    }
+    velocityShown_ = !velocityShown_;
+    btnShowVelocity->setText(velocityShown_ ? kShowDisplacement : kShowVelocity);
+    if (velocityShown_) runs_.DrawValveTrainTraceVelocity(baseline);
+    else runs_.DrawValveTrainTrace(baseline);
 }
 
 }  // namespace testruns

@@ -30,6 +30,9 @@ public:
 
 protected:
     bool StopMayAct() const override;
+
+private:
+    bool velocityShown_ = false;  // the trace shows the velocity, the button offers the displacement
 };
 
 }  // namespace testruns

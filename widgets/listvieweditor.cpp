@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -23,6 +24,16 @@ void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool edit
     }
     editor->hide();
     if (list->parentWidget() && list->parentWidget()->isVisible()) list->setFocus();
+}
+
+void EditRefusal::Tell(QLineEdit* editor, const QString& why, int style) {
+    const QPointer<QLineEdit> guard(editor);
+    telling_ = true;
+    dialogs::MsgBox(why, style, dialogs::AppTitle());
+    telling_ = false;
+    if (!guard) return;
+    if (guard->isVisible()) guard->setFocus();
+    guard->selectAll();
 }
 
 ListViewEditor::ListViewEditor(QTreeWidget* list, QLineEdit* editor, QObject* parent)
@@ -64,6 +75,7 @@ bool ListViewEditor::Open() {
     if (!list_ || !editor_) return false;
     QTreeWidgetItem* item = Target();
     if (!item) return false;
+    refused_.reset();
     EditListIndex = static_cast<int16_t>(list_->indexOfTopLevelItem(item) + 1);
     const QRect cell = list_->visualRect(list_->indexFromItem(item, Column));
     EditBoxLeft = static_cast<float>(common::PixelsToTwips(cell.left()));
@@ -77,14 +89,27 @@ bool ListViewEditor::Open() {
     return true;
 }
 
-void ListViewEditor::Commit() {
-    if (!Whole()) return;  // never into a page, list or editor that is being destroyed
-    if (onCommit) {
-        onCommit();
-        return;
-    }
+QString ListViewEditor::Commit() {
+    if (!Whole()) return QString();  // never into a page, list or editor that is being destroyed
+    if (onCommit) return onCommit();
     UpdateListViewText(list_, editor_, EditListIndex, false, 0, 0, EditHasUnits, EditUnits);
     SetLock(false);
+    return QString();
+}
+
+void ListViewEditor::Hold(int row, const QString& typed, const QString& why) {
+    if (!Whole()) return;
+    const bool reopened = MoveTo(row);
+    EditMovedOn = false;
+    if (reopened && IsOpen()) {
+        editor_->setText(typed);
+        refused_ = typed;
+    }
+    TellRefusal(why);
+}
+
+void ListViewEditor::TellRefusal(const QString& why) {
+    refusal_.Tell(editor_, why, dialogs::vbOKOnly + dialogs::vbExclamation);
 }
 
 void ListViewEditor::SetLock(bool on) {
@@ -99,7 +124,8 @@ bool ListViewEditor::MoveTo(int row) {
     item->setSelected(true);
     EditMovedOn = true;
     SetLock(true);
-    Open();
+    if (onOpen) onOpen();
+    else Open();
     return true;
 }
 
@@ -108,16 +134,21 @@ void ListViewEditor::KeyDown(int key) {
     // Hiding the editor takes its focus at once; that focus loss belongs to this key, not to the user.
     keyHandling_ = true;
     const int row = EditListIndex;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
-        Commit();
+    const bool down = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down;
+    if (down || key == Qt::Key_Up) {
+        const QString typed = editor_->text();
+        const QString refused = Commit();
         EditMovedOn = false;
-        SetLock(false);
-        MoveTo(row + 1);
-    } else if (key == Qt::Key_Up) {
-        Commit();
-        EditMovedOn = false;
-        if (row > 1) MoveTo(row - 1);
+        if (!refused.isEmpty()) {
+            Hold(row, typed, refused);
+        } else if (down) {
+            SetLock(false);
+            MoveTo(row + 1);
+        } else if (row > 1) {
+            MoveTo(row - 1);
+        }
     } else if (key == Qt::Key_Escape) {
+        refused_.reset();
         editor_->hide();
         SetLock(false);
         if (list_->isVisible()) list_->setFocus();
@@ -134,8 +165,16 @@ void ListViewEditor::LostFocus() {
         EditMovedOn = false;
         return;
     }
-    Commit();
+    if (refused_ && editor_->text() == *refused_) {  // told already: the row keeps its value
+        refused_.reset();
+        editor_->hide();
+        SetLock(false);
+        return;
+    }
+    const QString refused = Commit();
     SetLock(false);
+    // The edit ends where the focus went: the refusal is told, the row keeps its value.
+    if (!refused.isEmpty()) TellRefusal(refused);
 }
 
 bool ListViewEditor::eventFilter(QObject* watched, QEvent* e) {

@@ -1,5 +1,7 @@
 #include "widgets/listvieweditor.h"
 
+#include "platform/dialogs/scripteddialogs.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@ protected:
             commits << QStringLiteral("%1:%2").arg(editor.EditListIndex).arg(edit->text());
             UpdateListViewText(&list, edit, editor.EditListIndex, false, 0, 0);
             locks << false;
+            return QString();
         };
         editor.onEditLock = [this](bool on) { locks << on; };
     }
@@ -136,6 +139,72 @@ TEST_F(ListViewEditorTest, EscCancelsAndKeepsTheRowThenEnterCommitsAgain) {
     EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("kept"));
 }
 
+// A value the commit refuses is told, and the editor stays on its row holding what was typed, selected,
+// whichever key committed it: what is typed next goes to the same row. Leaving it so ends the edit
+// without telling it again; a value taken then moves on as ever.
+TEST_F(ListViewEditorTest, ARefusedValueKeepsTheEditorOnItsRow) {
+    const QString why = QStringLiteral("Key2 takes no x.");
+    editor.onCommit = [this, why] {
+        commits << QStringLiteral("%1:%2").arg(editor.EditListIndex).arg(edit->text());
+        if (edit->text().startsWith(u'x')) {
+            edit->hide();  // as a commit that writes the row first hides the editor
+            return why;
+        }
+        UpdateListViewText(&list, edit, editor.EditListIndex, false, 0, 0);
+        locks << false;
+        return QString();
+    };
+    dialogs::ScopedScriptedDialogs script;
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(key);
+        commits.clear();
+        script.Clear();
+        OpenAt(2);
+        edit->setText(QStringLiteral("x1"));
+        Key(key);
+        EXPECT_TRUE(editor.IsOpen());
+        EXPECT_EQ(editor.EditListIndex, 2);
+        EXPECT_EQ(list.currentItem(), list.topLevelItem(1));
+        EXPECT_EQ(edit->text(), QStringLiteral("x1"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("x1"));
+        EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("v2"));
+        EXPECT_TRUE(locks.last()) << "the edit goes on";
+        ASSERT_EQ(script.MessageBoxes().size(), 1);
+        EXPECT_EQ(script.MessageBoxes().first().text, why);
+        EXPECT_EQ(script.MessageBoxes().first().style, dialogs::vbOKOnly + dialogs::vbExclamation);
+
+        // Leaving with the refused text: the edit ends, nothing more is committed or told.
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(edit, &out);
+        EXPECT_FALSE(editor.IsOpen());
+        EXPECT_FALSE(locks.last());
+        EXPECT_EQ(commits, QStringList{QStringLiteral("2:x1")});
+        EXPECT_EQ(script.MessageBoxes().size(), 1);
+    }
+
+    // Retyped after the refusal: the value goes to the same row, and the editor moves on.
+    commits.clear();
+    OpenAt(2);
+    edit->setText(QStringLiteral("x2"));
+    Key(Qt::Key_Return);
+    edit->setText(QStringLiteral("12"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(commits, (QStringList{QStringLiteral("2:x2"), QStringLiteral("2:12")}));
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("12"));
+    EXPECT_EQ(list.topLevelItem(2)->text(1), QStringLiteral("v3"));
+    EXPECT_EQ(editor.EditListIndex, 3);
+    // A refused text changed before the focus goes is committed, and its refusal told again.
+    script.Clear();
+    edit->setText(QStringLiteral("x3"));
+    Key(Qt::Key_Return);
+    edit->setText(QStringLiteral("x4"));
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(commits.last(), QStringLiteral("3:x4"));
+    EXPECT_EQ(script.MessageBoxes().size(), 2);
+}
+
 TEST_F(ListViewEditorTest, NothingSelectedOpensNothing) {
     list.setCurrentItem(nullptr);
     list.clearSelection();
@@ -175,6 +244,7 @@ public:
         editor->onCommit = [this, &commits] {
             commits << edit->text();
             UpdateListViewText(list, edit, editor->EditListIndex, false, 0, 0);
+            return QString();
         };
     }
     // Opens an edit that holds the keyboard focus, as a user's edit does.

@@ -1,5 +1,6 @@
 #include "widgets/taborder.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -8,7 +9,16 @@ namespace widgets {
 
 namespace {
 
-bool TabStop(const QWidget* w) { return !w->isWindow() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); }
+// A radio button of an exclusive group takes Tab only while it is checked: each of the group stands
+// at its place, so that whichever is checked later is reached there.
+bool ExclusiveButton(const QWidget* w) {
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    return b && b->isCheckable() && b->autoExclusive() && (w->focusPolicy() & Qt::ClickFocus);
+}
+
+bool TabStop(const QWidget* w) {
+    return !w->isWindow() && ((w->focusPolicy() & Qt::TabFocus) || ExclusiveButton(w)) && !w->focusProxy();
+}
 
 bool HoldsTabStop(const QWidget* w) {
     if (w->isWindow()) return false;

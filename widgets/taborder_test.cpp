@@ -1,8 +1,11 @@
 #include "widgets/taborder.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -60,6 +63,47 @@ TEST(TabOrder, FollowsTheLayoutFromTheTopLeft) {
         while (w && !(w->focusPolicy() & Qt::TabFocus));
     }
     EXPECT_EQ(tab, reading);
+}
+
+// The buttons of an exclusive group keep their place in the order whichever of them takes Tab when it
+// is set (Qt gives Tab to the one that last had the focus): Tab reaches the one chosen later where the
+// group stands, not after everything else.
+TEST(TabOrder, AnExclusiveGroupIsReachedWhereItStandsWhicheverButtonIsChosen) {
+    for (int chosen = 0; chosen < 3; ++chosen) {
+        SCOPED_TRACE(chosen);
+        QWidget page;
+        const auto box = [&](const char* name, QRect at) {
+            auto* e = new QLineEdit(&page);
+            e->setObjectName(QLatin1String(name));
+            e->setGeometry(at);
+        };
+        box("description", QRect(0, 5, 200, 22));
+        auto* modes = new QGroupBox(&page);
+        modes->setGeometry(0, 40, 300, 40);
+        QRadioButton* mode[3];
+        for (int i = 0; i < 3; ++i) {
+            mode[i] = new QRadioButton(QStringLiteral("mode%1").arg(i), modes);
+            mode[i]->setObjectName(QStringLiteral("mode%1").arg(i));
+            mode[i]->setGeometry(10 + 90 * i, 10, 80, 20);
+        }
+        box("delay", QRect(0, 100, 80, 22));
+        box("list", QRect(0, 140, 80, 22));
+        page.resize(320, 200);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        mode[0]->setChecked(true);
+        mode[0]->setFocus();  // the group's first button had the focus when the order was set
+        widgets::TabInReadingOrder(&page);
+        mode[chosen]->setChecked(true);
+        mode[chosen]->setFocus();  // chosen later
+        page.findChild<QWidget*>(QStringLiteral("description"))->setFocus();
+        QStringList tab;
+        for (int i = 0; i < 4; ++i) {
+            tab << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(tab, (QStringList{"description", QStringLiteral("mode%1").arg(chosen), "delay", "list"}));
+    }
 }
 
 TEST(TabOrder, ReadsBeforeTable) {

@@ -11,7 +11,6 @@
 #include "core/basmorvanel.h"
 #include "core/shell.h"
 #include "common/olecolor.h"
-#include "platform/dialogs/dialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -87,20 +86,20 @@ void DrivePage::LoadDriveParamListBox(const QString& sParam, QComboBox* cmbBox) 
     cmbBox->setCurrentIndex(item ? cmbBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
 }
 
-void DrivePage::CommitFromTextBox() {
+QString DrivePage::CommitFromTextBox() {
     UpdateListViewText(lvDrive, txtDriveEdit, editor_->EditListIndex, false, 0, 0, editor_->EditHasUnits,
                        editor_->EditUnits);
-    UpdateDriveInfo();
+    return UpdateDriveInfo();
 }
 
-void DrivePage::CommitFromList() {
+QString DrivePage::CommitFromList() {
     if (QTreeWidgetItem* item = lvDrive->topLevelItem(editor_->EditListIndex - 1))
         item->setText(1, cmbDriveEdit->currentIndex() >= 0 ? cmbDriveEdit->currentText() : QString());
-    UpdateDriveInfo();
+    return UpdateDriveInfo();
 }
 
-void DrivePage::UpdateDriveInfo() {
-    basMorvanel::DriveParamsChanged = true;
+QString DrivePage::UpdateDriveInfo() {
+    QString refusal;
     if (QTreeWidgetItem* item = lvDrive ? lvDrive->topLevelItem(editor_->EditListIndex - 1) : nullptr) {
         // The row's own group commits it, whichever node is selected: under the root every row is
         // stored as under its group.
@@ -109,24 +108,14 @@ void DrivePage::UpdateDriveInfo() {
         if (const auto error = CommitValueText(name, typed, WorkingDriveParameters)) {
             // Nothing was stored: the row shows the value in use again, already while the box is up.
             ShowRowValue(item, ParseParamDesc(name.left(3), WorkingDriveParameters));
-            dialogs::MsgBox(CommitErrorText(*error, name, typed), dialogs::vbOKOnly + dialogs::vbExclamation,
-                            basMorvanel::AppTitle);
+            refusal = CommitErrorText(*error, name, typed);
         } else {
             ShowRowValue(item, typed);
         }
     }
+    if (refusal.isEmpty()) basMorvanel::DriveParamsChanged = true;
     shell_.SetEditLock(false);
-}
-
-void DrivePage::MoveOnTo(int row) {
-    QTreeWidgetItem* item = lvDrive->topLevelItem(row - 1);
-    if (!item) return;
-    lvDrive->clearSelection();
-    lvDrive->setCurrentItem(item);
-    item->setSelected(true);
-    editor_->EditMovedOn = true;
-    shell_.SetEditLock(true);
-    EditlvDriveEntry();
+    return refusal;
 }
 
 void DrivePage::EditorKey(int key, bool fromList) {
@@ -135,11 +124,12 @@ void DrivePage::EditorKey(int key, bool fromList) {
     // arrive while it runs and commit nothing, so nothing of them is left over for a later focus loss.
     keyHandling_ = true;
     const int row = editor_->EditListIndex;
-    if (fromList) CommitFromList();
-    else CommitFromTextBox();
+    const QString typed = txtDriveEdit->text();
+    const QString refused = fromList ? CommitFromList() : CommitFromTextBox();
     editor_->EditMovedOn = false;
     const int next = key == Qt::Key_Up ? row - 1 : row + 1;
-    if (next >= 1 && next <= lvDrive->topLevelItemCount()) MoveOnTo(next);
+    if (!refused.isEmpty()) editor_->Hold(row, typed, refused);
+    else if (next >= 1 && next <= lvDrive->topLevelItemCount()) editor_->MoveTo(next);
     editor_->EditMovedOn = false;
     keyHandling_ = false;
 }
@@ -156,10 +146,12 @@ void DrivePage::CancelListEdit() {
 
 void DrivePage::ListLostFocus() {
     if (!ListWhole() || cmbDriveEdit->isHidden()) return;
+    QString refused;
     if (editor_->EditMovedOn) editor_->EditMovedOn = false;
-    else CommitFromList();
+    else refused = CommitFromList();
     cmbDriveEdit->hide();
     if (picDrive && picDrive->isVisible()) lvDrive->setFocus();
+    if (!refused.isEmpty()) editor_->TellRefusal(refused);
 }
 
 }  // namespace drivepage

@@ -121,8 +121,9 @@ DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeW
     cmbDriveEdit->setEditable(false);
     comboObject_ = cmbDriveEdit.data();
     editor_ = new DriveValueEditor(list, txtDriveEdit, cmbDriveEdit, this);
-    editor_->onCommit = [this] { CommitFromTextBox(); };
+    editor_->onCommit = [this] { return CommitFromTextBox(); };
     editor_->onEditLock = [this](bool on) { shell_.SetEditLock(on); };
+    editor_->onOpen = [this] { EditlvDriveEntry(); };
     BuildMenu();
 
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -84,8 +84,9 @@ public:
     void EditlvDriveEntry();
     void SetupDriveList();
     void LoadDriveParamListBox(const QString& sParam, QComboBox* cmbBox);
-    // Stores the value text of row EditListIndex into the parameter set.
-    void UpdateDriveInfo();
+    // Stores the value text of row EditListIndex into the parameter set; empty when taken, else why
+    // it was refused (the row shows the value in use, and nothing is marked changed).
+    QString UpdateDriveInfo();
     // Keys and focus loss of the two editors.
     void EditorKey(int key, bool fromList);
     void ListLostFocus();
@@ -119,9 +120,8 @@ private:
     // the command that asked stops.
     bool AskAboutEdits();
     void BuildMenu();
-    void CommitFromTextBox();
-    void CommitFromList();
-    void MoveOnTo(int row);
+    QString CommitFromTextBox();
+    QString CommitFromList();
     void SetNodeImage(QTreeWidgetItem* node, const QString& key);
     int NodeIndex(const QTreeWidgetItem* node) const;
     QTreeWidgetItem* SelectedRow() const;

@@ -270,6 +270,19 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     EXPECT_TRUE(cmb->isHidden());
     EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
     EXPECT_EQ(Working(104), 60);
+
+    // A list left with no choice is refused and told; the row keeps its value.
+    DriveParamsChanged = false;
+    boxes.Clear();
+    EditRow("104");
+    ASSERT_TRUE(cmb->isVisible());
+    cmb->setCurrentIndex(-1);
+    lv->setFocus();
+    EXPECT_TRUE(cmb->isHidden());
+    EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
+    EXPECT_EQ(Working(104), 60);
+    EXPECT_EQ(boxes.MessageTexts().size(), 1) << boxes.MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(DriveParamsChanged);
 }
 
 TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
@@ -508,6 +521,16 @@ TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
     EXPECT_EQ(box.style, dialogs::vbOKOnly + dialogs::vbExclamation);
     EXPECT_EQ(Working(110), 100);
     EXPECT_EQ(Value("110"), QStringLiteral("100 %"));
+    EXPECT_FALSE(DriveParamsChanged) << "a refused value changes nothing";
+
+    // The editor stays on 110 with what was typed; the value typed again goes to 110.
+    ASSERT_TRUE(page->txtDriveEdit->isVisible());
+    EXPECT_EQ(lv->topLevelItem(page->EditListIndex() - 1)->text(0).left(3), QStringLiteral("110"));
+    EXPECT_EQ(page->txtDriveEdit->selectedText(), QStringLiteral("40000"));
+    page->txtDriveEdit->setText(QStringLiteral("50"));
+    QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+    EXPECT_EQ(Working(110), 50);
+    EXPECT_TRUE(DriveParamsChanged);
 
     // The editor went on to 111; under the root each row is stored by its own group.
     page->txtDriveEdit->setText(QStringLiteral("2.5"));
