@@ -70,14 +70,19 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
         // A level the trace never reaches has no crossing, as level 0 has none.
         if (!(v > scaling.totalTravel) && v != 0 && !(v > peak)) {
             // Opening: back from the top to the last sample below the level; the crossing lies
-            // between it and the next. A trace that never falls below the level has none.
+            // between it and the next. A trace whose lowest point lies on the level rises from the
+            // last sample on it; a trace that never comes down to the level has none.
+            const bool below = std::any_of(lift.begin(), lift.end(), [v](float l) { return l < v; });
+            const auto under = [&](int d) { return at(d) < v || (!below && at(d) == v); };
             int d = top;
-            while (d > top - n && !(at(d - 1) < v))
+            while (d > top - n && !under(d - 1))
                 --d;
             const bool opens = d > top - n;
             if (opens) {
                 if (at(d) == v)
                     row.open = DegreeText(wrapped(d));
+                else if (at(d - 1) == v)
+                    row.open = DegreeText(wrapped(d - 1));
                 else
                     row.open = CrossingText((d - 1) + (v - at(d - 1)) / (at(d) - at(d - 1)), n);
             }

@@ -467,6 +467,37 @@ TEST(DynamicDuration, AreSearchedFromTheStepsOwnTop)
     EXPECT_EQ(rows[0].delta, "40.0");
 }
 
+// A level equal to the step's lowest lift: the event runs from the last sample on the level before
+// the top to the first one after it, as it would from a crossing there.
+TEST(DynamicDuration, LevelAtTheLowestLift)
+{
+    struct Case {
+        const char* name;
+        int base, lobe;     // counts (lift = count / 1000) off and on the lobe
+        int from, to;       // the lobe's degrees, from..to - 1, round the revolution
+        float level;
+        const char *open, *close, *delta;
+    };
+    const Case cases[] = {
+        {"flat base on the level", 100, 800, 200, 500, 0.1f, "199.0", "500.0", "301.0"},
+        {"a step below its baseline", -50, 300, 200, 500, -0.05f, "199.0", "500.0", "301.0"},
+        {"lobe across the end of the revolution", 100, 800, 700, 730, 0.1f, "699.0", "10.0", "31.0"},
+        {"every sample on the level", 300, 300, 0, 0, 0.3f, "0.0", "0.0", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleArray a;
+        FillColumn(a, 1, 720, [&](int d) {
+            const bool on = (d >= c.from && d < c.to) || d + 720 < c.to;
+            return on ? c.lobe : c.base;
+        });
+        const DurationRows rows = DynamicDurations({c.level}, a, 1, 720, kMilli);
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        EXPECT_EQ(rows[0].delta, c.delta);
+    }
+}
+
 TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)
 {
     SampleArray a = Triangle(1000);  // lift 1.0 at 360, closes at 720 - 7 (threshold 0.02)
