@@ -59,10 +59,15 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
     }
     // The step's own highest point, wherever speed or a shift put it: it rises before it and falls
     // after it, round the revolution.
-    const int top = static_cast<int>(std::max_element(lift.begin(), lift.end()) - lift.begin());
-    const float peak = lift[top];
     const auto wrapped = [n](int d) { return ((d % n) + n) % n; };
     const auto at = [&](int d) { return lift[wrapped(d)]; };
+    int top = static_cast<int>(std::max_element(lift.begin(), lift.end()) - lift.begin());
+    const float peak = lift[top];
+    // A flat top counts from its first sample, also where it runs across the end of the revolution;
+    // a trace flat all round keeps degree 0.
+    if (*std::min_element(lift.begin(), lift.end()) != peak)
+        while (at(top - 1) == peak)
+            top = wrapped(top - 1);
     for (int k = 0; k < kDurationLevels; ++k) {
         const float v = levels[k];
         DurationRow& row = rows[k];

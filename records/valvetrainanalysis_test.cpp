@@ -498,6 +498,42 @@ TEST(DynamicDuration, LevelAtTheLowestLift)
     }
 }
 
+// A flat top reads the same wherever the end of the revolution cuts it.
+TEST(DynamicDuration, AFlatTopCountsFromItsFirstSample)
+{
+    // Lift 0.800 over 40 samples from degree first on, round the revolution, falling by 0.005 a
+    // degree either side of them.
+    const auto flatTop = [](int first) {
+        SampleArray a;
+        FillColumn(a, 1, 720, [=](int d) {
+            const int into = ((d - first) % 720 + 720) % 720;  // 0..39 on the top
+            const int away = into < 40 ? 0 : std::min(into - 39, 720 - into);
+            return std::max(0, 800 - 5 * away);
+        });
+        return a;
+    };
+    struct Case {
+        const char* name;
+        int first;
+        float level;
+        const char *open, *close, *delta;
+    };
+    const Case cases[] = {
+        {"inside the revolution, level at the top", 340, 0.8f, "340.0", "340.0", "0.0"},
+        {"inside the revolution, below the top", 340, 0.7f, "320.0", "399.0", "79.0"},
+        {"across its end, level at the top", 700, 0.8f, "700.0", "700.0", "0.0"},
+        {"across its end, below the top", 700, 0.7f, "680.0", "39.0", "79.0"},
+        {"starting at degree 0, level at the top", 0, 0.8f, "0.0", "0.0", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DurationRows rows = DynamicDurations({c.level}, flatTop(c.first), 1, 720, kMilli);
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        EXPECT_EQ(rows[0].delta, c.delta);
+    }
+}
+
 TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)
 {
     SampleArray a = Triangle(1000);  // lift 1.0 at 360, closes at 720 - 7 (threshold 0.02)
