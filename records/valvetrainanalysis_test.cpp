@@ -288,6 +288,15 @@ TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
     EXPECT_EQ(delta[0], "-0.160");
     EXPECT_EQ(VelocityScaleLabels(true, 90).join(','), "0,10,20,30,40,50,60,70,80,90");
     EXPECT_EQ(VelocityScaleLabels(false, 0.9f)[9], "0.900");
+    // Labels less than a hundredth apart each read their own value.
+    for (const auto& [low, high] : {std::pair{0.0f, 0.05f}, {0.0f, 0.002f}, {1.0f, 1.03f}}) {
+        const QStringList texts = VelocityScaleLabels(true, high, low);
+        const double step = (double(high) - low) / 9;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_NEAR(texts[k].toDouble(), low + k * step, step / 20) << low << ".." << high << " label " << k;
+    }
+    EXPECT_EQ(VelocityScaleLabels(true, 0.05f).join(','),
+              "0.0000,0.0056,0.0111,0.0167,0.0222,0.0278,0.0333,0.0389,0.0444,0.0500");
 
     SampleArray a;
     a.Set(0, 0, 50);    // below the zero count: a negative baseline lift
