@@ -223,6 +223,8 @@ TEST(ReportGraph, CycleTraceWithoutAFirstValueStartsAsTheViewDoes) {
             EXPECT_DOUBLE_EQ(lines[0].y1, lines[0].y2);
         else
             EXPECT_DOUBLE_EQ(lines[0].y1, g.graphBottom);
+        EXPECT_DOUBLE_EQ(lines[1].y1, lines[0].y2);  // then on from value to value
+        EXPECT_LT(lines[1].y2, lines[1].y1);
     }
 }
 
