@@ -344,8 +344,12 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     if (!doc_.ValveTrainOpen())
         return;
     if (graphType == 3) {
-        // A redraw while the velocity graph is shown (a new step, an edit) draws the velocity graph.
+        // A redraw while the velocity graph is shown (a new step, an edit) draws the velocity graph;
+        // the lift read-out and the durations follow the step and its edits all the same.
         DrawDatabaseFileVelocity();
+        doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
+        if (basMorvanel::EnableValveTrainDynamicDuration && DynamicDurationShown)
+            UpdateDynamicDuration();
         return;
     }
     const bool zoomed = VTdbZoomPercent != 10;

@@ -648,6 +648,56 @@ TEST_F(WindowsFixture, VelocityFileShowsItsRowAndStaysOnTheVelocityGraphAcrossSt
     EXPECT_DOUBLE_EQ(page.vtStripChartdb->FullScaleHigh(), 100);
 }
 
+TEST_F(WindowsFixture, DurationsFollowTheStepWhileTheVelocityGraphIsShown)
+{
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("W.VLT"), fixtures::ValveTrainFile(4, 3, 720, true, Sample)));
+    page.LoadDatabaseInfo(dir.path());
+    page.lvDatabaseItemClick(Row("W.VLT"));
+    ASSERT_TRUE(page.DynamicDurationWindow());
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    page.ShowValveTrainMenu(nullptr, QPoint());
+    ASSERT_TRUE(shown);
+    for (QAction* a : shown->actions())
+        if (a->text() == "Show Velocity Graph")
+            a->trigger();
+    ASSERT_EQ(page.VTdbGraphType, 3);
+    EXPECT_EQ(Row(*page.DynamicDurationWindow(), 0), QStringList({".300", "56.4", "500.6", "444.2"}));
+    // Step 2 is the baseline: 0.5 at degree 360 alone.
+    page.ShowStep(2);
+    EXPECT_EQ(Row(*page.DynamicDurationWindow(), 0), QStringList({".300", "359.6", "360.4", "0.8"}));
+    page.ShiftDegrees(true);
+    EXPECT_EQ(Row(*page.DynamicDurationWindow(), 0), QStringList({".300", "360.6", "361.4", "0.8"}));
+}
+
+TEST_F(WindowsFixture, ReadOutFollowsSmoothingWhileTheVelocityGraphIsShown)
+{
+    // Baseline 100 but 1100 at degree 360 and 0 at degrees 0 to 2: its averaged zero level is 40
+    // counts, 52 once smoothed over five degrees.
+    const auto sample = [](int c, int d) { return c == 1 ? Sample(1, d) : d < 3 ? 0 : d == 360 ? 1100 : 100; };
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("Z.VLT"), fixtures::ValveTrainFile(4, 3, 720, true, sample)));
+    page.LoadDatabaseInfo(dir.path());
+    page.lvDatabaseItemClick(Row("Z.VLT"));
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    const auto show = [&](const QString& graph) {
+        page.ShowValveTrainMenu(nullptr, QPoint());
+        ASSERT_TRUE(shown);
+        for (QAction* a : shown->actions())
+            if (a->text() == graph)
+                a->trigger();
+    };
+    show(QStringLiteral("Show Velocity Graph"));
+    ASSERT_EQ(page.VTdbGraphType, 3);
+    page.SetSmoothing(QStringLiteral("5"));
+    page.UpdateVTStripValues(101, false);
+    // Degree 100: (100 - 52) x 0.5 / (1100 - 52).
+    EXPECT_EQ(page.lblBaselineData->text(), "0.023");
+    show(QStringLiteral("Show Displac&ment Graph"));
+    page.UpdateVTStripValues(101, false);
+    EXPECT_EQ(page.lblBaselineData->text(), "0.023");
+}
+
 // The read-out window is kept above other windows: it shows only beside the valve-train view and
 // stands aside while the page's own dialogs are up.
 TEST_F(WindowsFixture, DataInformationStandsAsideForThePagesDialogs)

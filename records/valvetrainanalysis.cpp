@@ -208,13 +208,16 @@ QStringList VelocityScaleLabels(bool database, float yMax, float yMin)
 
 QStringList VelocityLabelTexts(const std::vector<double>& values, double step)
 {
-    const QString patterns[] = {QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0.00")};
-    for (const QString& pattern : patterns) {
+    // Two decimals at most, more on a window whose labels lie less than a hundredth apart.
+    const double s = std::abs(step);
+    const int most = s > 0 && s < 0.01 ? std::min(6, 1 + static_cast<int>(std::ceil(-std::log10(s)))) : 2;
+    for (int decimals = 0; decimals <= most; ++decimals) {
+        const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
         const QStringList texts = Texts(values, pattern);
         bool close = true;
         for (size_t k = 0; k < values.size(); ++k)
-            close = close && std::abs(vb::Val(texts[static_cast<int>(k)]) - values[k]) <= std::abs(step) / 20;
-        if (close || pattern == patterns[2]) {
+            close = close && std::abs(vb::Val(texts[static_cast<int>(k)]) - values[k]) <= s / 20;
+        if (close || decimals == most) {
             QStringList out = texts;
             for (QString& t : out)
                 if (vb::Val(t) == 0)

@@ -278,8 +278,9 @@ DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& level
 // through the level before its top, the closing where it first falls to it after. A level equal to
 // the top opens and closes at the top. Degrees are shown within the revolution (0 to n); an event
 // that runs past its end counts its delta on into the next one. A level of 0, above totalTravel or
-// above the trace's top is not searched, and a trace that never lies below a level has no opening
-// for it. Rows stay cleared when the lift has no divisor or no data step (step 0) is shown.
+// above the trace's top is not searched. A trace whose lowest lift equals a level opens from the
+// last sample on it before the top; one that never comes down to a level has neither opening nor
+// closing for it. Rows stay cleared when the lift has no divisor or no data step (step 0) is shown.
 DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, const SampleArray& working,
                               int step, int n, const LiftScaling& scaling);
 

@@ -59,10 +59,15 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
     }
     // The step's own highest point, wherever speed or a shift put it: it rises before it and falls
     // after it, round the revolution.
-    const int top = static_cast<int>(std::max_element(lift.begin(), lift.end()) - lift.begin());
-    const float peak = lift[top];
     const auto wrapped = [n](int d) { return ((d % n) + n) % n; };
     const auto at = [&](int d) { return lift[wrapped(d)]; };
+    int top = static_cast<int>(std::max_element(lift.begin(), lift.end()) - lift.begin());
+    const float peak = lift[top];
+    // A flat top counts from its first sample, also where it runs across the end of the revolution;
+    // a trace flat all round keeps degree 0.
+    if (*std::min_element(lift.begin(), lift.end()) != peak)
+        while (at(top - 1) == peak)
+            top = wrapped(top - 1);
     for (int k = 0; k < kDurationLevels; ++k) {
         const float v = levels[k];
         DurationRow& row = rows[k];
@@ -70,14 +75,19 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
         // A level the trace never reaches has no crossing, as level 0 has none.
         if (!(v > scaling.totalTravel) && v != 0 && !(v > peak)) {
             // Opening: back from the top to the last sample below the level; the crossing lies
-            // between it and the next. A trace that never falls below the level has none.
+            // between it and the next. A trace whose lowest point lies on the level rises from the
+            // last sample on it; a trace that never comes down to the level has none.
+            const bool below = std::any_of(lift.begin(), lift.end(), [v](float l) { return l < v; });
+            const auto under = [&](int d) { return at(d) < v || (!below && at(d) == v); };
             int d = top;
-            while (d > top - n && !(at(d - 1) < v))
+            while (d > top - n && !under(d - 1))
                 --d;
             const bool opens = d > top - n;
             if (opens) {
                 if (at(d) == v)
                     row.open = DegreeText(wrapped(d));
+                else if (at(d - 1) == v)
+                    row.open = DegreeText(wrapped(d - 1));
                 else
                     row.open = CrossingText((d - 1) + (v - at(d - 1)) / (at(d) - at(d - 1)), n);
             }

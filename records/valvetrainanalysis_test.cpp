@@ -288,6 +288,15 @@ TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
     EXPECT_EQ(delta[0], "-0.160");
     EXPECT_EQ(VelocityScaleLabels(true, 90).join(','), "0,10,20,30,40,50,60,70,80,90");
     EXPECT_EQ(VelocityScaleLabels(false, 0.9f)[9], "0.900");
+    // Labels less than a hundredth apart each read their own value.
+    for (const auto& [low, high] : {std::pair{0.0f, 0.05f}, {0.0f, 0.002f}, {1.0f, 1.03f}}) {
+        const QStringList texts = VelocityScaleLabels(true, high, low);
+        const double step = (double(high) - low) / 9;
+        for (int k = 0; k < 10; ++k)
+            EXPECT_NEAR(texts[k].toDouble(), low + k * step, step / 20) << low << ".." << high << " label " << k;
+    }
+    EXPECT_EQ(VelocityScaleLabels(true, 0.05f).join(','),
+              "0.0000,0.0056,0.0111,0.0167,0.0222,0.0278,0.0333,0.0389,0.0444,0.0500");
 
     SampleArray a;
     a.Set(0, 0, 50);    // below the zero count: a negative baseline lift
@@ -465,6 +474,73 @@ TEST(DynamicDuration, AreSearchedFromTheStepsOwnTop)
     EXPECT_EQ(rows[0].open, "370.0");
     EXPECT_EQ(rows[0].close, "410.0");
     EXPECT_EQ(rows[0].delta, "40.0");
+}
+
+// A level equal to the step's lowest lift: the event runs from the last sample on the level before
+// the top to the first one after it, as it would from a crossing there.
+TEST(DynamicDuration, LevelAtTheLowestLift)
+{
+    struct Case {
+        const char* name;
+        int base, lobe;     // counts (lift = count / 1000) off and on the lobe
+        int from, to;       // the lobe's degrees, from..to - 1, round the revolution
+        float level;
+        const char *open, *close, *delta;
+    };
+    const Case cases[] = {
+        {"flat base on the level", 100, 800, 200, 500, 0.1f, "199.0", "500.0", "301.0"},
+        {"a step below its baseline", -50, 300, 200, 500, -0.05f, "199.0", "500.0", "301.0"},
+        {"lobe across the end of the revolution", 100, 800, 700, 730, 0.1f, "699.0", "10.0", "31.0"},
+        {"every sample on the level", 300, 300, 0, 0, 0.3f, "0.0", "0.0", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleArray a;
+        FillColumn(a, 1, 720, [&](int d) {
+            const bool on = (d >= c.from && d < c.to) || d + 720 < c.to;
+            return on ? c.lobe : c.base;
+        });
+        const DurationRows rows = DynamicDurations({c.level}, a, 1, 720, kMilli);
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        EXPECT_EQ(rows[0].delta, c.delta);
+    }
+}
+
+// A flat top reads the same wherever the end of the revolution cuts it.
+TEST(DynamicDuration, AFlatTopCountsFromItsFirstSample)
+{
+    // Lift 0.800 over 40 samples from degree first on, round the revolution, falling by 0.005 a
+    // degree either side of them.
+    const auto flatTop = [](int first) {
+        SampleArray a;
+        FillColumn(a, 1, 720, [=](int d) {
+            const int into = ((d - first) % 720 + 720) % 720;  // 0..39 on the top
+            const int away = into < 40 ? 0 : std::min(into - 39, 720 - into);
+            return std::max(0, 800 - 5 * away);
+        });
+        return a;
+    };
+    struct Case {
+        const char* name;
+        int first;
+        float level;
+        const char *open, *close, *delta;
+    };
+    const Case cases[] = {
+        {"inside the revolution, level at the top", 340, 0.8f, "340.0", "340.0", "0.0"},
+        {"inside the revolution, below the top", 340, 0.7f, "320.0", "399.0", "79.0"},
+        {"across its end, level at the top", 700, 0.8f, "700.0", "700.0", "0.0"},
+        {"across its end, below the top", 700, 0.7f, "680.0", "39.0", "79.0"},
+        {"starting at degree 0, level at the top", 0, 0.8f, "0.0", "0.0", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DurationRows rows = DynamicDurations({c.level}, flatTop(c.first), 1, 720, kMilli);
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        EXPECT_EQ(rows[0].delta, c.delta);
+    }
 }
 
 TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)

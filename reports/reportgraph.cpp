@@ -111,6 +111,7 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
     const int steps = file.info.NumberOfSteps;
     // A partial cycle is drawn up to its last stored step.
     const int stored = records::StoredSteps(file, cycle);
+    std::vector<bool> started(pens.size());  // a value of the trace drawn
     p.SetDrawStyle(0);
     for (int a = 1; a <= stored; ++a) {
         for (int v = 1; v <= n; ++v) pens[static_cast<size_t>(v)].Advance(g.graphLeft + static_cast<double>(a) / steps * g.graphWidth);
@@ -127,7 +128,10 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
                                  file.data.At(s, a, cycle), &units))
                 continue;
             pen.toY = YOf(g, units);
-            if (a == 1) pen.fromY = pen.toY;
+            // The trace starts level with its first value; on a scale from 0 one whose first step holds
+            // none rises from the bottom, as the view draws it from (0, 0).
+            if (a == 1 || (!started[static_cast<size_t>(v)] && chart.DataSetLow(v) != 0)) pen.fromY = pen.toY;
+            started[static_cast<size_t>(v)] = true;
             if (pen.toY > g.graphBottom) pen.toY = g.graphBottom;
             p.SetDrawWidth(PenWidth(chart.DataSetLineWidth(v)));
             p.Line(pen.fromX, pen.fromY, pen.toX, pen.toY, static_cast<uint32_t>(chart.DataSetColor(v)));

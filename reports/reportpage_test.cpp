@@ -204,6 +204,30 @@ TEST(ReportGraph, CycleStepWithoutValuesIsBridgedAtTheLastHeight) {
     EXPECT_EQ(lines[0].width, 4 * print::kTwipsPerPrinterPixel);  // 1 x 3.5, half to even
 }
 
+// A trace whose first step holds no value starts as the view draws it: level with its first value on
+// a scale from Low other than 0, from the bottom (0) on a scale from 0.
+TEST(ReportGraph, CycleTraceWithoutAFirstValueStartsAsTheViewDoes) {
+    for (const float low : {500.0f, 0.0f}) {
+        SCOPED_TRACE(low);
+        auto file = CycleFixture(10, 2);
+        file->controls.at(0).DataSetLow(1) = low;
+        file->collectData.at(0) = false;  // step 1; step 2 reads 950 on the 0..3000 or 500..3000 scale
+        const CycleReport r = CycleReportOf(file.get());
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, false);
+        PrintCycleGraph(c.printer, g, r, 1);
+        const auto lines = LinesIn(c.Page(), QColor(255, 0, 0));
+        ASSERT_EQ(lines.size(), 9u);
+        EXPECT_DOUBLE_EQ(lines[0].x1, g.graphLeft + g.graphWidth / 10);  // from step 1's x to step 2's
+        if (low != 0)
+            EXPECT_DOUBLE_EQ(lines[0].y1, lines[0].y2);
+        else
+            EXPECT_DOUBLE_EQ(lines[0].y1, g.graphBottom);
+        EXPECT_DOUBLE_EQ(lines[1].y1, lines[0].y2);  // then on from value to value
+        EXPECT_LT(lines[1].y2, lines[1].y1);
+    }
+}
+
 TEST(ReportGraph, ValveTrainTracesByStyle) {
     const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0), velocity(255, 0, 255);  // OLE &HFF0000 is blue
     // The velocity of column c: a ramp over the revolution, a little steeper with each step.
