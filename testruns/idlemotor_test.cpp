@@ -952,8 +952,8 @@ TEST(IdleMotor, TheScreensPassRunsAgainOnceAMotorFoundTurningIsStopped) {
         screens.stripChart = true;
         screens.controls.Resize(1);
         f.runs.reset();  // the beat is the last one made's
-        f.runs = std::make_unique<TestRunSubsystem>(f.shell, f.drive, RunPorts{&f.driveOperation, &screens, &f.checks, &f.database},
-                                                    f.hooks);
+        f.runs = std::make_unique<TestRunSubsystem>(f.shell, f.drive, RunPorts{&f.driveOperation, &screens, &f.checks, &f.database,
+                                                                                      &f.live});
         f.shell.runs = f.runs.get();
         f.shell.SetTimerHandler(core::ShellTimer::CycleAnalog, [&f] { f.runs->CycleAnalogPass(); });
         AnalogDriversReady = true;
