@@ -195,10 +195,9 @@ QString SettingsTextField(const SettingsKey& k, const QString& text) {
     const auto quoted = [](const QString& t) {
         return t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'));
     };
-    // The value kept is the one its own saved text reads back as: quotes left by the cut are taken
-    // off again, and an unpadded value that ends up empty (saved so, it reads as missing) takes the
-    // key's default.
-    // The blanks around a value are no part of it: they go before the cut to the width.
+    // The value kept is the one its own saved text reads back as: the blanks around it go before the
+    // cut to the width (the read takes them off), quotes left by the cut are taken off again, and an
+    // unpadded value that ends up empty (saved so, it reads as missing) takes the key's default.
     QString t = text.trimmed();
     do {
         if (quoted(t)) t = t.mid(1, t.size() - 2).trimmed();
