@@ -465,12 +465,27 @@ TEST_F(BackupRule, AnEmptiedScreenNamesNoKeysOfItemsThatAreGone) {
     }
 }
 
-// A value of NUL bytes is named in the start's box with a readable mark, not the NULs themselves.
+// A value of NUL bytes is named in the start's box with a readable mark, not the NULs themselves,
+// whichever kind's reader tells it.
 TEST_F(BackupRule, NulBytesInAValueAreShownAsAMark) {
-    const QString file = Path("MORVANEL.REG");
-    Run();
-    PutBytes(file, QByteArray(FileBytes(file)).replace("MaxRPM=", "MaxRPM=" + QByteArray(198, '\0')));
-    const QString told = Run().join("\n");
-    EXPECT_TRUE(told.contains("<198 NUL bytes>")) << told.toStdString();
-    EXPECT_FALSE(told.contains(QChar(0)));
+    const char* const kinds[][2] = {
+        {"MORVANEL.REG", "\nMaxRPM="},
+        {"Configurations/ValveTrain Configurations.dat", "\nRampUpTime="},
+        {"Configurations/DriveParametersInfo.dat", "]\r\n"},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k[0]);
+        const QString file = Path(k[0]);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        QFile::remove(file);
+        Run();
+        QByteArray bytes = FileBytes(file);
+        const qsizetype eq = bytes.indexOf('=', bytes.indexOf(k[1]));
+        ASSERT_GT(eq, 0);
+        bytes = bytes.left(eq + 1) + QByteArray(198, '\0') + bytes.mid(bytes.indexOf('\r', eq));
+        PutBytes(file, bytes);
+        const QString told = Run().join("\n");
+        EXPECT_TRUE(told.contains("=<198 NUL bytes>")) << told.toStdString();
+        EXPECT_FALSE(told.contains(QChar(0)));
+    }
 }

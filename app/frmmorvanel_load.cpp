@@ -51,26 +51,10 @@ void Trace(const QString& text) { DebugMessage(text, 1); }
 // How long a close kept during a drive exchange stays the operator's close.
 constexpr qint64 kDeferredCloseMs = 1000;
 
-// The text with each run of NUL characters (a value read from a zeroed file) as a readable mark.
-QString NulsMarked(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (text[i] != QChar(0)) {
-            out += text[i++];
-            continue;
-        }
-        qsizetype n = 0;
-        while (i < text.size() && text[i] == QChar(0)) ++i, ++n;
-        out += n == 1 ? QStringLiteral("<NUL>") : QStringLiteral("<%1 NUL bytes>").arg(n);
-    }
-    return out;
-}
-
 // A message at start-up: the splash goes first, so that the box is not hidden behind it.
 void TellAtStartUp(const QString& text) {
     UnloadSplash();
-    dialogs::MsgBox(NulsMarked(text), dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
 }
 
 // A damaged file in use is kept beside itself before its reader writes into it (moved aside when

@@ -679,3 +679,38 @@ TEST_F(SettingsPageTest, QuotedPaddingOfEarlierFilesIsReadWithoutItsQuotes) {
         EXPECT_TRUE(ReadAll(path).contains("\r\nDriveType=5 \r\n")) << stored;
     }
 }
+
+// A value typed with blanks around it is taken as the file reader takes it: without them, before it is
+// cut to its key's width; what is saved reads back as the value in force.
+TEST_F(SettingsPageTest, BlanksAroundATypedTextValueAreNoPartOfIt) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    const struct {
+        const char* key;
+        const char* typed;
+        const char* held;   // the field
+        const char* saved;  // the line written
+    } cases[] = {
+        {"DriveType", " 07", "07", "DriveType=07"},
+        {"DriveType", "  7 ", "7 ", "DriveType=7 "},
+        {"DriveType", "\t12 ", "12", "DriveType=12"},
+        {"CommPort", " 10", "10", "CommPort=10"},
+        {"CommPort", "  3", "3", "CommPort=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " typed \"" << c.typed << "\"");
+        Type(QLatin1String(c.key), QLatin1String(c.typed));
+        const QString held = qstrcmp(c.key, "DriveType") == 0 ? EditRegistryInfo.DriveType : EditRegistryInfo.CommPort;
+        EXPECT_EQ(held, QLatin1String(c.held));
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(page.txtRegEdit, &out);
+        page.mnuRegInfoFile_Click(3);
+        EXPECT_TRUE(ReadAll(path).contains(QByteArray("\r\n") + c.saved + "\r\n")) << ReadAll(path).constData();
+        const RegistryInfo saved = SavedRegistryInfo;
+        ReadMorvanelRegistryFile(ini, path);
+        EXPECT_EQ(SavedRegistryInfo.DriveType, saved.DriveType);
+        EXPECT_EQ(SavedRegistryInfo.CommPort, saved.CommPort);
+    }
+    EXPECT_TRUE(script.MessageBoxes().isEmpty()) << script.MessageBoxes().first().text.toStdString();
+}

@@ -195,12 +195,12 @@ QString SettingsTextField(const SettingsKey& k, const QString& text) {
     const auto quoted = [](const QString& t) {
         return t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'));
     };
-    // The value kept is the one its own saved text reads back as: quotes left by the cut are taken
-    // off again, and an unpadded value that ends up empty (saved so, it reads as missing) takes the
-    // key's default.
-    QString t = text;
+    // The value kept is the one its own saved text reads back as: the blanks around it go before the
+    // cut to the width (the read takes them off), quotes left by the cut are taken off again, and an
+    // unpadded value that ends up empty (saved so, it reads as missing) takes the key's default.
+    QString t = text.trimmed();
     do {
-        if (quoted(t)) t = t.mid(1, t.size() - 2);
+        if (quoted(t)) t = t.mid(1, t.size() - 2).trimmed();
         t = k.padded ? vb::FixedText(t, k.width) : t.left(k.width).trimmed();
     } while (quoted(t));
     if (t.isEmpty() && !k.padded && text != QLatin1String(k.defaultText))

@@ -103,8 +103,8 @@ extern const SettingsKey kSettingsKeys[28];
 inline const QString kSettingsFileName = QStringLiteral("MORVANEL.REG");
 inline const QString kSettingsSection = QStringLiteral("Configurations");
 
-// A text key's value as the program keeps it: padded or cut to the key's width. A value in double
-// quotes (the form earlier builds wrote padding in) loses the quotes first.
+// A text key's value as the program keeps it: without the blanks around it, padded or cut to the key's
+// width. A value in double quotes (the form earlier builds wrote padding in) loses the quotes first.
 QString SettingsTextField(const SettingsKey& k, const QString& text);
 
 // A field's text form in the file.

@@ -247,6 +247,32 @@ TEST_F(SettingsFileTest, BlanksAroundTheEqualsSignAreNoPartOfTheValue) {
     EXPECT_EQ(Line("DriveType "), " 07");  // the file keeps its own form
 }
 
+// A text key's value is kept as its saved text reads back: without the blanks around it, also inside
+// quotes, before the cut to its width.
+TEST(SettingsTextField, BlanksAroundAValueGoBeforeTheCut) {
+    const SettingsKey* driveType = nullptr;
+    const SettingsKey* commPort = nullptr;
+    for (const SettingsKey& k : kSettingsKeys) {
+        if (qstrcmp(k.key, "DriveType") == 0) driveType = &k;
+        if (qstrcmp(k.key, "CommPort") == 0) commPort = &k;
+    }
+    ASSERT_TRUE(driveType && commPort);
+    const struct {
+        const SettingsKey* k;
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {driveType, " 07", "07"},    {driveType, "\t07 ", "07"}, {driveType, "  7", "7 "},
+        {driveType, "\" 07\"", "07"}, {driveType, "7", "7 "},     {commPort, " 10", "10"},
+        {commPort, "  3 ", "3"},     {commPort, "\" 4 \"", "4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingsTextField(*c.k, QLatin1String(c.text)), QLatin1String(c.kept)) << c.k->key << " \"" << c.text << "\"";
+        // What is kept keeps again to itself.
+        EXPECT_EQ(SettingsTextField(*c.k, QLatin1String(c.kept)), QLatin1String(c.kept)) << c.k->key;
+    }
+}
+
 // A text that converts outside its key's range reads as its saved text reads back: clamped.
 TEST_F(SettingsFileTest, EveryValueReadsAsItsSavedTextReadsBack) {
     struct Case { QByteArray file; float lapTime; int32_t maxRpm; QString commPort; };

@@ -314,3 +314,39 @@ TEST(CycleConfigFile, NamesInAnyCaseAreReadAsTheFileHoldsThem)
         cfg.info.RampUpTime = 17;
     }
 }
+
+// A name the file gives twice, in two cases: the first is read, and a save writes into that one and
+// leaves the other as it is.
+TEST(CycleConfigFile, ANameGivenTwiceInTwoCasesIsReadAndWrittenAtTheFirst)
+{
+    Files fx;
+    const QString file = fx.Path("Cycle Configurations.xml");
+    CycleConfiguration cfg;
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    cfg.info.RampUpTime = 17;
+    cfg.info.NumberOfSteps = 2;
+    cfg.steps.ResizeKeep(2);
+    cfg.steps.RPM[2] = 4321;
+    ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx));
+    QByteArray bytes = ReadBytes(file);
+    bytes.replace("<RampUpTime>17</RampUpTime>", "<rampuptime>15</rampuptime><RampUpTime>17</RampUpTime>");
+    bytes.replace("<Step_2_RPM>4321</Step_2_RPM>", "<STEP_2_RPM>1234</STEP_2_RPM><Step_2_RPM>4321</Step_2_RPM>");
+    WriteBytes(file, bytes);
+    CycleConfiguration back;
+    ASSERT_EQ(ReadCycleInfo(file, back, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(back.info.RampUpTime, 15.f);
+    EXPECT_EQ(back.steps.RPM[2], 1234);
+    back.info.RampUpTime = 12;
+    back.steps.RPM[2] = 2222;
+    ASSERT_TRUE(SaveCycleInfo(file, back, fx.ctx));
+    const QByteArray saved = ReadBytes(file);
+    EXPECT_TRUE(saved.contains("<rampuptime>12</rampuptime>")) << saved.left(800).toStdString();
+    EXPECT_TRUE(saved.contains("<RampUpTime>17</RampUpTime>"));
+    EXPECT_TRUE(saved.contains("<STEP_2_RPM>2222</STEP_2_RPM>"));
+    EXPECT_TRUE(saved.contains("<Step_2_RPM>4321</Step_2_RPM>"));
+    CycleConfiguration again;
+    ASSERT_EQ(ReadCycleInfo(file, again, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(again.info.RampUpTime, 12.f);
+    EXPECT_EQ(again.steps.RPM[2], 2222);
+}

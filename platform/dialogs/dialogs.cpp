@@ -350,14 +350,33 @@ int ClosedAnswer(int style) {
     }
 }
 
+namespace {
+// The text with each run of NUL characters (a value read from a zeroed file) as a readable mark.
+QString NulsMarked(const QString& text) {
+    if (!text.contains(QChar(0))) return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] != QChar(0)) {
+            out += text[i++];
+            continue;
+        }
+        qsizetype n = 0;
+        while (i < text.size() && text[i] == QChar(0)) ++i, ++n;
+        out += n == 1 ? QStringLiteral("<NUL>") : QStringLiteral("<%1 NUL bytes>").arg(n);
+    }
+    return out;
+}
+}  // namespace
+
 int MsgBox(const QString& prompt, int style, const QString& title) {
     return common::ShowModal(ClosedAnswer(style), [&] {
-        return InstalledProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
+        return InstalledProvider().MsgBox(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
     });
 }
 std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) {
     if (SessionEnding()) return nullptr;
-    return InstalledProvider().ShowNotice(prompt, style, title.isEmpty() ? AppTitle() : title);
+    return InstalledProvider().ShowNotice(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
 }
 // A common dialog refused after the end of the session is a cancelled one.
 QString OpenFile(const FileRequest& r) {

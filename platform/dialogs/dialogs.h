@@ -63,7 +63,8 @@ public:
     virtual std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) = 0;
 };
 
-// The functions the program calls.
+// The functions the program calls. A box shows each run of NUL characters in its text as a mark
+// ("<NUL>", "<198 NUL bytes>").
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 QString OpenFile(const FileRequest& r);
 // A name holding * or ? is refused (told, and the save ends as cancelled).

@@ -56,6 +56,18 @@ TEST(Dialogs, ScriptedRecordsAndAnswers) {
     EXPECT_EQ(s.Records()[1].title, AppTitle());
 }
 
+// NULs in a box's text (a value read from a zeroed file) show as a mark, in a box waited for and in a
+// notice alike; the text around them stays.
+TEST(Dialogs, NulsInABoxShowAsAMark) {
+    ScopedScriptedDialogs s;
+    const QString one = QStringLiteral("Key=") + QChar(0) + QStringLiteral(".");
+    const QString many = QStringLiteral("Key=") + QString(198, QChar(0)) + QStringLiteral("1") + QString(2, QChar(0));
+    MsgBox(one);
+    MsgBox(many);
+    const auto notice = ShowNotice(many);
+    EXPECT_EQ(s.MessageTexts(), QStringList({"Key=<NUL>.", "Key=<198 NUL bytes>1<2 NUL bytes>", "Key=<198 NUL bytes>1<2 NUL bytes>"}));
+}
+
 // Every save dialog refuses a name that is a pattern of names: told, and the save ends as cancelled.
 TEST(Dialogs, ASaveRefusesANameHoldingAWildcard) {
     const struct {
