@@ -99,7 +99,7 @@ struct Editor {
     const char* page;
     std::function<QLineEdit*(Program&)> open;
     const char* refused;
-    const char* refusal;  // a part of the refusal's text
+    const char* refusal;  // words of the refusal's text
 };
 
 QLineEdit* StepEditor(Program& p, bool cycle) {
