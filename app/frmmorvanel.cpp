@@ -106,6 +106,9 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMorvanel::~frmMorvanel() {
+    // An edit still open ends here, as any focus loss ends it, while the window its page calls is
+    // whole: the close that the destruction makes later would end it through a window half gone.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
     if (qApp) qApp->removeEventFilter(this);
     common::SetOperationWatcher({});
     common::SetTestInHandProbe({});
