@@ -110,7 +110,10 @@ TEST_F(WindowsFixture, DynamicDurationWindowShowsTheCrossingsOfTheShownStep)
     ASSERT_TRUE(w) << "both switches set: the window comes with a valve-train file";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Dynamic Durations...");
-    EXPECT_EQ(w->pos(), QPoint(100, 200));
+    // Remembered at (100, 200), over the page's list here: it opens where it covers none of it.
+    const QRect list(page.lvDatabase->mapToGlobal(QPoint(0, 0)), page.lvDatabase->size());
+    EXPECT_NE(w->pos(), QPoint(100, 200));
+    EXPECT_FALSE(w->frameGeometry().intersects(list)) << "the window covers the page's list";
     const QStringList expected[] = {
         {".300", "56.4", "500.6", "444.2"},  // crossed between samples
         {".330", "57.0", "500.0", "443.0"},  // met exactly at a sample
