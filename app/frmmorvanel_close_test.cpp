@@ -804,6 +804,42 @@ TEST_F(Leaving, TheNextStartTellsWhatTheLastRunLeftUntold) {
     again->close();
 }
 
+namespace {
+// Ends the session the moment a box holding `words` is shown (before the operator can read it).
+struct SessionEndsUnderBox : dialogs::ScopedScriptedDialogs {
+    QString words;
+    void OnRecord(const dialogs::Record& r) override {
+        if (!words.isEmpty() && r.text.contains(words)) dialogs::SetSessionEnding(true);
+    }
+};
+}  // namespace
+
+// The record of a stop the drive did not confirm is dropped only once its box was shown and answered:
+// a start where no box can show (the session ended before it, or while its box was open) keeps it
+// for the next start, which tells it.
+TEST_F(Leaving, ARecordLeftUntoldIsKeptUntilAStartShowsItsBox) {
+    const QString record = QStringLiteral("The program ended with the session while the drive had not confirmed the stop "
+                                          "command; the oil pump was left on.");
+    for (const bool endsUnderTheBox : {false, true}) {
+        SCOPED_TRACE(endsUnderTheBox ? "the session ends while its box is open" : "the session ended before the start");
+        ASSERT_TRUE(core::KeepUntold(QStringLiteral("Stop"), record));
+        {
+            SessionEndsUnderBox script;
+            if (endsUnderTheBox) script.words = QStringLiteral("had not confirmed the stop");
+            else dialogs::SetSessionEnding(true);
+            auto f = Load();
+            EXPECT_EQ(core::KeptUntold(QStringLiteral("Stop")), record) << "the record went with no box read";
+            f->close();
+            dialogs::SetSessionEnding(false);
+        }
+        dialogs.Clear();
+        auto f = Load();
+        EXPECT_EQ(dialogs.MessageTexts().filter(QStringLiteral("had not confirmed the stop")).size(), 1);
+        EXPECT_TRUE(core::UntoldKeys().isEmpty());
+        f->close();
+    }
+}
+
 // Exit clicked or the close box while a stop polls a drive that no longer answers (the line cut): the
 // poll ends at its telegram in flight, so that the question comes at once, and Yes ends the program
 // within about a second more, the stop command on the line every time (the one Yes sends, the last

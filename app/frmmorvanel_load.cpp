@@ -468,6 +468,9 @@ void frmMorvanel::TellWhatEarlierRunsLeft() {
     for (const QString& key : core::UntoldKeys()) {
         const QString text = core::KeptUntold(key);
         if (!text.trimmed().isEmpty()) TellAtStartUp(text);
+        // At the session's end no box shows (or the one shown ended unread): the record waits for
+        // a start that can tell it.
+        if (dialogs::SessionEnding()) return;
         core::DropUntold(key);
     }
 }

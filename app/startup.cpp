@@ -88,6 +88,9 @@ void WatchQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
         EndWithoutDisplay(false);
 }
 
+// A box has opened since the splash was first shown: the splash has made way for it for good.
+bool g_boxOpenedOverSplash = false;
+
 void ShowSplashWindow() {
     if (!Splash()) {
         Splash() = new frmSplash;
@@ -96,6 +99,42 @@ void ShowSplashWindow() {
     Splash()->show();
 }
 }  // namespace
+
+void ShowStartUpSplash() {
+    // The splash stands over every window: each box closes it before it opens.
+    static bool watching = false;
+    if (!std::exchange(watching, true))
+        QObject::connect(&dialogs::Boxes(), &dialogs::BoxNews::Opening, qApp, [] {
+            g_boxOpenedOverSplash = true;
+            UnloadSplash();
+        });
+    g_boxOpenedOverSplash = false;
+    ShowSplashWindow();
+    SetTopMost(Splash(), true);
+}
+
+void SplashOverWindow(QWidget* window) {
+    // A box of the start-up may still be open (a notice): the splash does not come back over it.
+    if (g_boxOpenedOverSplash) {
+        EndSplash();
+        return;
+    }
+    // The splash stays 3 s more above the window, which takes the operator's input meanwhile: no
+    // wait is left on the stack for a click on the bar to be refused in; that first input ends it.
+    ShowSplashWindow();
+    Splash()->StandOver(window);
+    QTimer::singleShot(3000, Splash().data(), [] {
+        UnloadSplash();
+        if (Splash()) Splash()->deleteLater();
+    });
+}
+
+void EndSplash() {
+    UnloadSplash();
+    delete Splash();
+}
+
+bool SplashShown() { return Splash() && Splash()->isVisible(); }
 
 void WatchDisplayLoss(frmMorvanel& window) {
     DisplayWindow() = &window;
@@ -260,8 +299,7 @@ int Main(const QString& commandLine) {
     if (InDevelopmentMode) ShowSplash = false;
 
     if (ShowSplash) {
-        ShowSplashWindow();
-        SetTopMost(Splash(), true);
+        ShowStartUpSplash();
         WaitSeconds(2);
     }
     SetDefaultRPMSteps();
@@ -277,19 +315,8 @@ int Main(const QString& commandLine) {
     WatchDisplayLoss(*main);
     if (pendingSignal && Main_()) shutDown(pendingSignal);
 
-    if (ShowSplash && Main_() && !main->IsUnloaded()) {
-        // The splash stays 3 s more above the window, which takes the operator's input meanwhile: no
-        // wait is left on the stack for a click on the bar to be refused in; that first input ends it.
-        ShowSplashWindow();
-        Splash()->StandOver(main);
-        QTimer::singleShot(3000, Splash().data(), [] {
-            UnloadSplash();
-            if (Splash()) Splash()->deleteLater();
-        });
-    } else {
-        UnloadSplash();
-        delete Splash();
-    }
+    if (ShowSplash && Main_() && !main->IsUnloaded()) SplashOverWindow(main);
+    else EndSplash();
 
     int rc = 0;
     if (Main_() && !main->IsUnloaded()) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLockFile;
+class QWidget;
 class frmMorvanel;
 
 namespace basMorvanel {
@@ -44,6 +45,14 @@ void WatchDisplayLoss(frmMorvanel& window);
 
 // Closes the splash window early (before a critical message box at start-up).
 void UnloadSplash();
+// The start-up splash, topmost while the program loads. Every box the dialogs open closes it first.
+void ShowStartUpSplash();
+// Once the main window is up: the splash 3 s more over `window`, unless a box has opened since the
+// splash was shown (it may still be open, and the splash would cover it).
+void SplashOverWindow(QWidget* window);
+// Closes the splash and deletes it.
+void EndSplash();
+bool SplashShown();
 
 // The start-up's switches, set from the command line: started from a development environment, and
 // whether the splash shows (never in development).

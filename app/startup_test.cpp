@@ -103,6 +103,55 @@ TEST(StartUp, SplashStandsInsideTheMainWindowAndGoesAtItsFirstInput) {
     }
 }
 
+namespace {
+// Records whether the splash was shown at the moment each box was asked of the dialogs.
+struct SplashWatchedDialogs : dialogs::ScopedScriptedDialogs {
+    QList<bool> splashAtBox;
+    void OnRecord(const dialogs::Record&) override { splashAtBox << basMorvanel::SplashShown(); }
+};
+}  // namespace
+
+// The splash never covers a box: whatever box opens while it shows (a motor found turning told by a
+// notice, a start-up message box), in the load or in its last seconds over the window, the splash is
+// gone before the box is asked, and it does not come back over the window after a box of the load.
+TEST(StartUp, TheSplashGivesWayToEveryBoxAndDoesNotComeBackOverOne) {
+    basMorvanel::ShowSplash = true;
+    QWidget window;
+    window.resize(800, 600);
+    const auto notice = [] {
+        dialogs::ShowNotice(QStringLiteral("The drive reports the motor turning at 2000 RPM."), dialogs::vbExclamation);
+    };
+    const auto message = [] { dialogs::MsgBox(QStringLiteral("The settings file could not be read.")); };
+    const struct {
+        const char* what;
+        std::function<void()> inLoad;      // a box while the program loads; none: empty
+        std::function<void()> overWindow;  // a box in the splash's last seconds over the window
+        bool splashOverWindow;             // the splash comes over the window once the load ended
+    } cases[] = {
+        {"no box", {}, {}, true},
+        {"a notice in the load", notice, {}, false},
+        {"a message box in the load", message, {}, false},
+        {"a notice over the window", {}, notice, true},
+        {"a message box over the window", {}, message, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplashWatchedDialogs script;
+        basMorvanel::ShowStartUpSplash();
+        ASSERT_TRUE(basMorvanel::SplashShown());
+        if (c.inLoad) c.inLoad();
+        window.show();
+        basMorvanel::SplashOverWindow(&window);
+        EXPECT_EQ(basMorvanel::SplashShown(), c.splashOverWindow);
+        if (c.overWindow) c.overWindow();
+        EXPECT_EQ(script.splashAtBox.size(), c.inLoad || c.overWindow ? 1 : 0);
+        EXPECT_FALSE(script.splashAtBox.contains(true)) << "a box was asked with the splash over it";
+        if (c.overWindow) EXPECT_FALSE(basMorvanel::SplashShown());
+        basMorvanel::EndSplash();
+        window.hide();
+    }
+}
+
 TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -136,6 +136,9 @@ private:
     int settleTicks_ = 0;
 };
 
+// A notice asked and not shown yet: it opens once the handler that asked it has returned.
+constexpr char kNoticeDue[] = "morvanelNoticeDue";
+
 // A message box left open without a modal loop, deleted when closed.
 class QtNotice : public Notice {
 public:
@@ -145,9 +148,11 @@ public:
         if (box_) box_->setText(prompt);
     }
     void Close() override {
-        if (box_) box_->close();
+        if (!box_) return;
+        box_->setProperty(kNoticeDue, false);
+        box_->close();
     }
-    bool IsOpen() const override { return box_ && box_->isVisible(); }
+    bool IsOpen() const override { return box_ && (box_->isVisible() || box_->property(kNoticeDue).toBool()); }
 
 private:
     QPointer<QMessageBox> box_;
@@ -175,16 +180,29 @@ public:
         // As every box: over the topmost tool boxes and taking the keys, so that Esc or Enter closes it
         // also where no window manager hands it the focus.
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        // A box that asks stays in front and keeps the keys (Esc answers it): the notice is read
-        // beside it and taken once the question has been answered.
-        QWidget* asking = QApplication::activeModalWidget();
-        box->show();
-        if (asking) {
-            asking->raise();
-            asking->activateWindow();
-        } else {
-            box->activateWindow();
-        }
+        // Shown from the event loop once the handler that tells it (a beat of the motor's reading, a
+        // stop's pass) has returned: no box opens inside a periodic duty. Its owner may change its
+        // text or close it meanwhile.
+        box->setProperty(kNoticeDue, true);
+        QTimer::singleShot(0, box, [box] {
+            if (!box->property(kNoticeDue).toBool()) return;
+            box->setProperty(kNoticeDue, false);
+            if (SessionEnding()) {
+                box->close();
+                return;
+            }
+            // A box that asks stays in front and keeps the keys (Esc answers it): the notice is read
+            // beside it and taken once the question has been answered.
+            QWidget* asking = QApplication::activeModalWidget();
+            emit Boxes().Opening();
+            box->show();
+            if (asking) {
+                asking->raise();
+                asking->activateWindow();
+            } else {
+                box->activateWindow();
+            }
+        });
         return std::make_shared<QtNotice>(box);
     }
     int MsgBox(const QString& prompt, int style, const QString& title) override {
@@ -318,6 +336,12 @@ QString& TitleSlot() {
     return t;
 }
 
+// Every box the seam shows is announced first, whichever provider shows it.
+Provider& Announced() {
+    emit Boxes().Opening();
+    return InstalledProvider();
+}
+
 Provider& DefaultProvider() {
     static std::unique_ptr<Provider> def;
     if (!def) {
@@ -329,6 +353,11 @@ Provider& DefaultProvider() {
 }
 
 }  // namespace
+
+BoxNews& Boxes() {
+    static BoxNews news;
+    return news;
+}
 
 void SetProvider(Provider* p) { Slot() = p; }
 Provider& InstalledProvider() { return Slot() ? *Slot() : DefaultProvider(); }
@@ -371,19 +400,19 @@ QString NulsMarked(const QString& text) {
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     return common::ShowModal(ClosedAnswer(style), [&] {
-        return InstalledProvider().MsgBox(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
+        return Announced().MsgBox(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
     });
 }
 std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) {
     if (SessionEnding()) return nullptr;
-    return InstalledProvider().ShowNotice(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
+    return Announced().ShowNotice(NulsMarked(prompt), style, title.isEmpty() ? AppTitle() : title);
 }
 // A common dialog refused after the end of the session is a cancelled one.
 QString OpenFile(const FileRequest& r) {
-    return common::ShowModal(QString(), [&] { return InstalledProvider().OpenFile(r); });
+    return common::ShowModal(QString(), [&] { return Announced().OpenFile(r); });
 }
 QString SaveFile(const FileRequest& r) {
-    const QString path = common::ShowModal(QString(), [&] { return InstalledProvider().SaveFile(r); });
+    const QString path = common::ShowModal(QString(), [&] { return Announced().SaveFile(r); });
     // A pattern of names is no file to write: the save ends as cancelled.
     const QString name = QFileInfo(path).fileName();
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
@@ -398,18 +427,18 @@ QString SaveFile(const FileRequest& r) {
     return path;
 }
 QString BrowseFolder(const QString& title, const QString& start) {
-    return common::ShowModal(QString(), [&] { return InstalledProvider().BrowseFolder(title, start); });
+    return common::ShowModal(QString(), [&] { return Announced().BrowseFolder(title, start); });
 }
-bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseColor(ole); }); }
-bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseFont(font); }); }
+bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return Announced().ChooseColor(ole); }); }
+bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return Announced().ChooseFont(font); }); }
 bool PrintSetup(PrintChoices& choices) {
-    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(choices); });
+    return common::ShowModal(false, [&] { return Announced().PrintSetup(choices); });
 }
 
 bool InputText(const QString& prompt, QString& text, const QString& title) {
     QString typed = text;
     if (!common::ShowModal(false, [&] {
-            return InstalledProvider().InputText(prompt, title.isEmpty() ? AppTitle() : title, typed);
+            return Announced().InputText(prompt, title.isEmpty() ? AppTitle() : title, typed);
         }))
         return false;
     text = typed;

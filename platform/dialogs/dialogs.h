@@ -2,6 +2,7 @@
 // The one seam for message boxes and common dialogs. The program calls only these functions; the
 // provider behind them is the Qt one at run time and a scripted one in tests (or from the file named
 // by MORVANEL_DIALOG_SCRIPT).
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -44,6 +45,16 @@ public:
     // Still shown (the operator has not closed it, nor its owner).
     virtual bool IsOpen() const = 0;
 };
+
+// The seam's news: a box (a message box, a notice, a file, colour, font, print or input dialog) opens
+// now, before the provider shows it. A window that stands over the program's own (the start-up
+// splash) makes way for it.
+class BoxNews : public QObject {
+    Q_OBJECT
+signals:
+    void Opening();
+};
+BoxNews& Boxes();
 
 class Provider {
 public:

@@ -379,6 +379,63 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     SetProvider(scripted);
 }
 
+namespace {
+// The notices shown now.
+QList<QMessageBox*> ShownNotices() {
+    QList<QMessageBox*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->windowModality() == Qt::NonModal) out << b;
+    return out;
+}
+}  // namespace
+
+// A notice asked by a periodic duty (a beat of the motor's reading) opens once the duty's handler has
+// returned, never inside it; until then it counts as open, takes its owner's new text, and a close
+// keeps it from opening at all.
+TEST(Dialogs, ANoticeOpensOnceTheHandlerThatAskedItHasReturned) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &InstalledProvider();
+    SetProvider(nullptr);  // real boxes
+    QMainWindow main;
+    main.show();
+    const struct {
+        const char* what;
+        bool newText;  // its owner changes its text before it opens
+        bool closed;   // its owner closes it before it opens
+    } cases[] = {{"as asked", false, false}, {"its text changed", true, false}, {"closed", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::shared_ptr<Notice> notice;
+        bool shownInHandler = true;
+        bool openInHandler = false;
+        QTimer duty;
+        duty.setSingleShot(true);
+        QObject::connect(&duty, &QTimer::timeout, [&] {
+            notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
+            openInHandler = notice && notice->IsOpen();
+            if (c.newText) notice->SetText(QStringLiteral("The drive confirmed the stop."));
+            if (c.closed) notice->Close();
+            shownInHandler = !ShownNotices().isEmpty();
+        });
+        duty.start(0);
+        for (int turn = 0; turn < 200 && (!notice || (ShownNotices().isEmpty() && !c.closed)); ++turn)
+            QApplication::processEvents();
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(openInHandler);
+        EXPECT_FALSE(shownInHandler) << "the notice opened inside the duty's handler";
+        for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
+        const QList<QMessageBox*> shown = ShownNotices();
+        ASSERT_EQ(shown.size(), c.closed ? 0 : 1);
+        EXPECT_EQ(notice->IsOpen(), !c.closed);
+        if (!c.closed)
+            EXPECT_EQ(shown.first()->text(), c.newText ? QStringLiteral("The drive confirmed the stop.")
+                                                       : QStringLiteral("The drive reports the motor turning."));
+        notice->Close();
+        for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
+    }
+    SetProvider(scripted);
+}
+
 // A notice is closed by a click on its OK or by Enter while a test is in hand, which gates
 // every other window's input.
 TEST(Dialogs, ANoticeIsClosedByTheOperatorWhileATestIsInHand) {
@@ -393,8 +450,11 @@ TEST(Dialogs, ANoticeIsClosedByTheOperatorWhileATestIsInHand) {
         const std::shared_ptr<Notice> notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
         ASSERT_TRUE(notice && notice->IsOpen());
         QMessageBox* box = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        for (int turn = 0; turn < 200 && !box; ++turn) {
+            QApplication::processEvents();  // it opens from the event loop
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        }
         ASSERT_TRUE(box && box->windowHandle());
         QApplication::processEvents();
         QWindow* window = box->windowHandle();
