@@ -228,7 +228,8 @@ TEST_F(MotorStateTest, TheMotorIsReadAtEveryMomentWithNoTestInHand) {
 
 // A 205 the scale cannot command in is still the drive's own reference: the motor's speed is read in
 // it (a reply's share, the stop watch's output frequency), not in the 205 it held before, so the
-// motor is shown and told at the speed it turns at. A 205 of none keeps the last one.
+// motor is shown and told at the speed it turns at. A 205 of none keeps the last one; one it can use
+// again is read in.
 TEST_F(MotorStateTest, AMaximumReferenceThatCannotBeUsedStillScalesTheReading) {
     scale.FrequencyConfirmed(QStringLiteral("50"));
     struct Case {
@@ -246,5 +247,11 @@ TEST_F(MotorStateTest, AMaximumReferenceThatCannotBeUsedStillScalesTheReading) {
         Reply(0.4, true);
         EXPECT_NEAR(motor.Latest().rpm, c.rpm, 3);
         EXPECT_NEAR(scale.SpeedOfFrequency(25), c.hz, 1);
+        // A 205 it can command in again: the reading is in it.
+        scale.Confirmed(QStringLiteral("5000"));
+        clock.Advance(10);
+        Reply(0.4, true);
+        EXPECT_NEAR(motor.Latest().rpm, 2000, 1);
+        EXPECT_NEAR(scale.SpeedOfFrequency(25), 2500, 1);
     }
 }

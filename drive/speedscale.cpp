@@ -135,7 +135,6 @@ bool SpeedScale::Confirmed(const QString& text) {
 }
 
 void SpeedScale::NotTold() {
-    refused_ = 0;
     notUsable_ = dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
                                       QStringLiteral("The drive gave no value for its maximum reference (parameter 205).\r\n"
                                                      "Check the drive's connection, then start the program again."));
