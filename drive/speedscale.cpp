@@ -114,7 +114,7 @@ bool SpeedScale::Confirmed(const QString& text) {
             QString::fromLatin1(kDriveNotUsedText),
             both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_));
         // Still the drive's own reference: the motor's speed is read in it.
-        refused_ = std::isfinite(value) && value > 0 ? value : 0;
+        refused_ = value;
         Tell(notUsable_, dialogs::vbCritical);
         return false;
     }

@@ -148,7 +148,7 @@ private:
     bool feedbackOn_ = false;
     std::optional<double> configuration_;  // the 100 the drive holds as its last reply told it
     QString notUsable_;  // why no speed can be commanded (empty: usable)
-    double refused_ = 0;  // the 205 the drive told that the scale cannot command in (0: none)
+    double refused_ = 0;  // the 205 the drive told that the scale cannot command in (none above 0)
     // While a check runs, the boxes wait for its own, and go with it.
     QStringList held_;
     bool holding_ = false;

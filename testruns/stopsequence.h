@@ -76,8 +76,9 @@ public:
     bool Busy() const { return busy_; }         // a pass is on the stack
     // The drive has not confirmed the stop under way.
     bool MotorStopping() const { return pending_ && motorStopping_; }
-    // The drive confirmed the stop, and its end has not begun (a box or a run frame returns first).
-    bool ConfirmedBeforeEnd() const { return pending_ && !motorStopping_ && !ending_; }
+    // The drive confirmed the stop, and the sequence has not ended (its end runs, or waits for a box
+    // or a run frame to return): the motor is at rest.
+    bool ConfirmedAtRest() const { return pending_ && !motorStopping_; }
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const;
     // The drive does not confirm the stop as things stand: its last command unanswered after others,

@@ -845,7 +845,9 @@ TEST(StopSequence, AMotorStartedAfterTheConfirmationBeforeTheEndIsStoppedAgainAn
         const common::ModalScope box;  // the end waits for it
         f.drive.stopped = true;
         f.clock.Advance(200);
-        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 0, false, false};
+        // (The beat's case: the drive's watch confirmed before the pass read the motor at rest, so the
+        // start below, slower than the stop's last reading, is no rise to the pass.)
+        if (!fromBeat) f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 0, false, false};
         f.RunStopSequence(5);
         ASSERT_FALSE(TestStopped());
         EXPECT_TRUE(f.runs->MotorReadAtRest()) << "the motor at rest is not read while the end waits";
