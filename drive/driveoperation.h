@@ -36,7 +36,8 @@ public:
 
     // Start-up: hands the settings to the drive link, opens the port, reads the feedback switch,
     // parameter 202 and the maximum reference 205. Leaves DriveHookedUp and the link's DriveConnected
-    // true only when the port opened, the drive gave a value for 202 and a usable 205. Speeds go out
+    // true only when the port opened and the drive gave a value for 202; without a usable 205 the drive
+    // is connected but not usable (its motor read and stopped, no speed commanded). Speeds go out
     // in the drive's scale (205 is 100 %); a 205 below MaxRPM lowers the working MaxRPM to it, told.
     void SetupDrive();
     // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle

@@ -321,8 +321,8 @@ void DriveTransfer::UploadGroup(int group) {
             continue;
         }
         if (kDriveParameterTable[row].number == SpeedScale::kNumber && !SpeedScale::Refusal(vb::Val(text)).isEmpty()) {
-            // A 205 the scale cannot carry is not taken; the keeper dropped the drive, and nothing more
-            // is read.
+            // A 205 the scale cannot carry is not taken (the keeper makes the drive not usable; it stays
+            // connected, and the rest is read).
             NotReadRow(row);
             if (!link_.DriveConnected()) return;
             continue;

@@ -33,7 +33,7 @@ MotorReading MotorState::Latest() const {
     m.fault = (reply.status & kTripBit) != 0;
     // The actual value is a share of the maximum reference the drive holds (the link's scale until
     // a reply told it); a turn the other way comes as its two's complement.
-    const int32_t held = scale_.DriveHolds() > 0 ? scale_.DriveHolds() : scale_.Scale();
+    const double held = scale_.ReadingScale();
     const double share = std::abs(static_cast<double>(static_cast<int16_t>(reply.mainActual))) / kFullReference;
     // In whole RPM, as a read of the speed gives it: the replies between two reads tell the same
     // speed, not one a fraction under it that would flip the items across a band's edge and back.

@@ -225,3 +225,33 @@ TEST_F(MotorStateTest, TheMotorIsReadAtEveryMomentWithNoTestInHand) {
 }
 
 }  // namespace
+
+// A 205 the scale cannot command in is still the drive's own reference: the motor's speed is read in
+// it (a reply's share, the stop watch's output frequency), not in the 205 it held before, so the
+// motor is shown and told at the speed it turns at. A 205 of none keeps the last one; one it can use
+// again is read in.
+TEST_F(MotorStateTest, AMaximumReferenceThatCannotBeUsedStillScalesTheReading) {
+    scale.FrequencyConfirmed(QStringLiteral("50"));
+    struct Case {
+        const char* told;  // the 205 the drive then tells
+        double rpm;        // a reply at 40 %
+        double hz;         // the speed at 25 Hz, half of 202
+    };
+    for (const Case& c : {Case{"8000.5", 3200.2, 4000.25}, Case{"40000", 16000, 20000}, Case{"0", 1600, 2000}}) {
+        SCOPED_TRACE(c.told);
+        scale.Confirmed(QStringLiteral("4000"));
+        ASSERT_TRUE(scale.Usable());
+        scale.Confirmed(QString::fromLatin1(c.told));
+        EXPECT_FALSE(scale.Usable());
+        clock.Advance(10);
+        Reply(0.4, true);
+        EXPECT_NEAR(motor.Latest().rpm, c.rpm, 3);
+        EXPECT_NEAR(scale.SpeedOfFrequency(25), c.hz, 1);
+        // A 205 it can command in again: the reading is in it.
+        scale.Confirmed(QStringLiteral("5000"));
+        clock.Advance(10);
+        Reply(0.4, true);
+        EXPECT_NEAR(motor.Latest().rpm, 2000, 1);
+        EXPECT_NEAR(scale.SpeedOfFrequency(25), 2500, 1);
+    }
+}

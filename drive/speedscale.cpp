@@ -96,6 +96,7 @@ void SpeedScale::Begin(int32_t settingsMaxRPM) {
     told_ = 0;
     maxFrequency_ = 0;
     notUsable_.clear();
+    refused_ = 0;
     Apply(settingsMaxRPM);
     AnnounceFall();
 }
@@ -112,10 +113,13 @@ bool SpeedScale::Confirmed(const QString& text) {
         notUsable_ = dialogs::FailureText(
             QString::fromLatin1(kDriveNotUsedText),
             both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_));
+        // Still the drive's own reference: the motor's speed is read in it.
+        refused_ = value;
         Tell(notUsable_, dialogs::vbCritical);
         return false;
     }
     notUsable_.clear();
+    refused_ = 0;
     const int32_t before = basMorvanel::MaxRPM;
     told_ = static_cast<int32_t>(std::round(value));
     Apply(told_);
@@ -221,8 +225,9 @@ QString SpeedScale::HeldNote(int number, double fileValue, const std::function<Q
 }
 
 double SpeedScale::SpeedOfFrequency(double hz) const {
-    if (maxFrequency_ <= 0 || scale_ <= 0 || !std::isfinite(hz)) return -1;
-    return hz / static_cast<double>(maxFrequency_) * static_cast<double>(scale_);
+    const double scale = refused_ > 0 ? refused_ : static_cast<double>(scale_);
+    if (maxFrequency_ <= 0 || scale <= 0 || !std::isfinite(hz)) return -1;
+    return hz / static_cast<double>(maxFrequency_) * scale;
 }
 
 QString SpeedScale::Read(int number) {

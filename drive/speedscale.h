@@ -91,8 +91,12 @@ public:
     // The motor's speed at an output frequency of the drive, in the drive's own scale (202 gives 205);
     // below 0 while 202 is not known.
     double SpeedOfFrequency(double hz) const;
-    // The 205 the drive holds as its last reply told it (whole RPM); 0 before any.
+    // The 205 the drive holds as its last reply told it (whole RPM); 0 before any. One the scale cannot
+    // command in is not taken here.
     int32_t DriveHolds() const { return told_; }
+    // The maximum reference the motor's speed is read in: the 205 the drive told last, also one the
+    // scale cannot command in; else the link's scale.
+    double ReadingScale() const { return refused_ > 0 ? refused_ : told_ > 0 ? told_ : scale_; }
     // The parameters whose value at the drive the keeper follows (205 and 100): the page shows it
     // beside the parameter file's, and a download that would change 100 back (switch the feedback on
     // or off again behind the feedback switch) asks first; a 205 sent is what makes the two agree.
@@ -144,6 +148,7 @@ private:
     bool feedbackOn_ = false;
     std::optional<double> configuration_;  // the 100 the drive holds as its last reply told it
     QString notUsable_;  // why no speed can be commanded (empty: usable)
+    double refused_ = 0;  // the 205 the drive told that the scale cannot command in (none above 0)
     // While a check runs, the boxes wait for its own, and go with it.
     QStringList held_;
     bool holding_ = false;

@@ -27,6 +27,9 @@ bool TestRunSubsystem::NoTestInHand() const {
 }
 
 bool TestRunSubsystem::MotorReadAtRest() const {
+    // The drive confirmed this run's stop, whose end runs or waits (a box, a run frame returning): the
+    // motor is at rest, and read as such.
+    if (stop_.ConfirmedAtRest() && !DriveCommanded()) return true;
     // This run's own motion: a starter, step or run on the stack, a speed commanded, a stop of the
     // motor the drive has not confirmed.
     if (runDepth_ > 0 || DriveCommanded() || stop_.MotorStopping()) return false;

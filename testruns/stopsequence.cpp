@@ -305,6 +305,13 @@ bool StopSequence::FollowMotor() {
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
     const bool rose = MotorRose();
     if (rose) {
+        // A stop the drive had confirmed (its end waits) is under way again, told again when it ends.
+        if (!motorStopping_) {
+            motorStopping_ = true;
+            r_.st_.StopUnconfirmedTold = false;
+            silentReads_ = 0;
+            ShowCaption(kStoppingCaption);
+        }
         commandSent_ = false;
         r_.st_.UnansweredStops = 0;
     }

@@ -55,7 +55,8 @@ public:
     void ReadReplied(bool answered);
     // A stop asked while the end of a confirmed stop runs (a motor found turning in the pump's run-on
     // or under the save question): the motor is stopped again by passes that run over the end's wait
-    // or box; the run-on goes on once the drive confirms, the save question is left as it is.
+    // or box; the run-on goes on once the drive confirms, the save question is left as it is. Before
+    // the end (its wait) the passes stop the motor again, and the end follows once the drive confirms.
     void StopInEnd();
     // The stops asked in ends so far: the run-on begins again after each.
     int RunOnStops() const { return runOnStops_; }
@@ -75,6 +76,9 @@ public:
     bool Busy() const { return busy_; }         // a pass is on the stack
     // The drive has not confirmed the stop under way.
     bool MotorStopping() const { return pending_ && motorStopping_; }
+    // The drive confirmed the stop, and the sequence has not ended (its end runs, or waits for a box
+    // or a run frame to return): the motor is at rest.
+    bool ConfirmedAtRest() const { return pending_ && !motorStopping_; }
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const;
     // The drive does not confirm the stop as things stand: its last command unanswered after others,

@@ -826,3 +826,56 @@ TEST(StopSequence, UnderTheLastStopsBoxTheStopGoesOutAsSoonAsTheLineIsBack) {
     EXPECT_FALSE(caption.contains(QStringLiteral("does not answer"))) << caption.toStdString();
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
+
+// The drive confirms the stop, but the end waits for a box on the stack; the motor is then started
+// at the keypad. The motor is still read meanwhile (its poll may go: the drive says it is at rest),
+// and a rise is a stop under way again: the stop goes out, the operator is told, the caption and the
+// leave question say the motor is stopping, and the box says when the drive confirms again.
+TEST(StopSequence, AMotorStartedAfterTheConfirmationBeforeTheEndIsStoppedAgainAndToldConfirmed) {
+    for (const bool fromBeat : {false, true}) {
+        SCOPED_TRACE(fromBeat ? "seen by the motor's beat" : "seen by the stop's pass");
+        RunsFixture f;
+        f.Make();
+        f.shell.testLock = true;
+        f.shell.PressStop();
+        f.runs->StopPass();
+        ASSERT_EQ(f.drive.stopCommands, 1);
+        f.clock.Advance(200);
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 1500, true, false};
+        const common::ModalScope box;  // the end waits for it
+        f.drive.stopped = true;
+        f.clock.Advance(200);
+        // (The beat's case: the drive's watch confirmed before the pass read the motor at rest, so the
+        // start below, slower than the stop's last reading, is no rise to the pass.)
+        if (!fromBeat) f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 0, false, false};
+        f.RunStopSequence(5);
+        ASSERT_FALSE(TestStopped());
+        EXPECT_TRUE(f.runs->MotorReadAtRest()) << "the motor at rest is not read while the end waits";
+        // The keypad starts the motor.
+        f.clock.Advance(300);
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 700, true, false};
+        if (fromBeat) {
+            ASSERT_TRUE(f.driveOperation.beat);
+            f.driveOperation.beat();
+        }
+        f.RunStopSequence(2);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.drive.stopCommands, 2);
+        const QStringList told = f.dialogs.OpenNotices().filter(StopSequence::StoppingWords());
+        ASSERT_EQ(told.size(), 1) << f.dialogs.OpenNotices().join('|').toStdString();
+        EXPECT_TRUE(told.first().contains(QStringLiteral("700 RPM"))) << told.first().toStdString();
+        EXPECT_TRUE(f.shell.caption.contains(QStringLiteral("Stopping the drive"))) << f.shell.caption.toStdString();
+        EXPECT_TRUE(f.runs->LeaveQuestion().startsWith(QStringLiteral("The motor is stopping."))) << f.runs->LeaveQuestion().toStdString();
+        EXPECT_FALSE(f.runs->MotorReadAtRest());
+        // The drive confirms again.
+        f.drive.stopped = true;
+        f.clock.Advance(200);
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 0, false, false};
+        f.RunStopSequence(5);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.dialogs.OpenNotices().filter(StopSequence::ConfirmedWords()).isEmpty())
+            << f.dialogs.OpenNotices().join('|').toStdString();
+        EXPECT_FALSE(f.shell.caption.contains(QStringLiteral("Stopping the drive"))) << f.shell.caption.toStdString();
+        EXPECT_EQ(f.drive.stopCommands, 2);
+    }
+}
