@@ -120,8 +120,6 @@ struct Kept {
     QPointer<QWidget> under;
     QPointF inUnder;
     bool underDisabled = false;
-    // A key: the object that had the keyboard focus when it came.
-    QPointer<QObject> focus;
 };
 
 struct HandingOut {
@@ -165,10 +163,9 @@ void PostHandOut() {
 }
 
 Kept KeepCopy(QObject* receiver, const QEvent& e) {
-    Kept k{receiver, {}, {}, {}, {}, false, {}};
+    Kept k{receiver, {}, {}, {}, {}, false};
     if (e.type() == QEvent::KeyPress || e.type() == QEvent::KeyRelease) {
         k.event.reset(e.clone());
-        k.focus = static_cast<QWindow*>(receiver)->focusObject();  // where the window sends its keys
     } else if (e.type() == QEvent::Shortcut) {
         k.event.reset(e.clone());
     } else {
@@ -193,12 +190,10 @@ Kept KeepCopy(QObject* receiver, const QEvent& e) {
 }
 
 // The kept event as it came: a button event to the widget that was under it, wherever that widget is
-// now; a key to the object that had the focus.
+// now; a key to its window, which gives it to its focus as it is now, as the window system's queue
+// does: a key that moves the focus sends the keys after it to the new place.
 std::pair<QObject*, std::unique_ptr<QEvent>> Delivery(Kept& k) {
-    if (!k.pointer) {
-        QObject* to = k.focus ? k.focus.data() : k.receiver.data();
-        return {to, std::move(k.event)};
-    }
+    if (!k.pointer) return {k.receiver.data(), std::move(k.event)};
     PointerCopy c = *k.pointer;
     QObject* to = k.receiver;
     if (k.under) {
@@ -219,7 +214,9 @@ void DeliverFront() {
     if (!next.receiver || BlockedByModal(next.receiver)) return;
     // A press on a widget that was disabled when it came would not have reached it.
     if (next.underDisabled && next.pointer && next.pointer->type != QEvent::MouseButtonRelease) return;
-    QWidget* target = next.pointer ? next.under.data() : qobject_cast<QWidget*>(next.focus.data());
+    QWidget* target = next.pointer ? next.under.data() : nullptr;
+    if (!next.pointer && next.receiver && next.receiver->isWindowType())
+        target = qobject_cast<QWidget*>(static_cast<QWindow*>(next.receiver.data())->focusObject());
     auto [to, event] = Delivery(next);
     if (!to) return;
     // The gate judges it as it acts now: whatever came into hand meanwhile has its say.

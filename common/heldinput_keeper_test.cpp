@@ -326,6 +326,42 @@ TEST_F(HeldInput, AKeptClickActsOnTheButtonThatWasUnderIt) {
     }
 }
 
+// Keys typed ahead go where the focus is as each is handed out, as the window system's queue gives
+// them: the arrow that moves the focus sends the keys after it to the new place.
+TEST_F(HeldInput, KeptKeysFollowTheFocusTheKeysBeforeThemMoved) {
+    ButtonWindow w;
+    QStringList keys;
+    struct Keys : QObject {
+        QStringList& keys;
+        QWidget& next;
+        Keys(QStringList& k, QWidget& n) : keys(k), next(n) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() != QEvent::KeyPress) return false;
+            keys << static_cast<QWidget*>(o)->objectName() + QLatin1Char(' ') +
+                        QKeySequence(static_cast<QKeyEvent*>(e)->key()).toString();
+            if (o != &next) next.setFocus();
+            return true;
+        }
+    } filter(keys, w.b);
+    w.a.setObjectName(QStringLiteral("a"));
+    w.b.setObjectName(QStringLiteral("b"));
+    w.a.installEventFilter(&filter);
+    w.b.installEventFilter(&filter);
+    w.top.activateWindow();
+    w.a.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.a.hasFocus());
+    {
+        const common::InputHold hold;
+        Key(w.top.windowHandle(), QEvent::KeyPress, Qt::Key_Down);
+        Key(w.top.windowHandle(), QEvent::KeyPress, Qt::Key_Right);
+        common::Wait(20);
+        ASSERT_EQ(common::KeptInputCount(), 2);
+    }
+    for (int i = 0; i < 200 && keys.size() < 2; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("a Down"), QStringLiteral("b Right")}));
+}
+
 // A click on a button that was disabled when it came does not act, though the button was enabled by
 // the time the click is handed out; a click on an enabled one beside it does.
 TEST_F(HeldInput, AKeptClickOnAButtonDisabledWhenItCameDoesNotAct) {

@@ -11,6 +11,7 @@
 #include "records/controlinfo.h"
 
 #include "core/toolplacement.h"
+#include "widgets/windowkeys.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -139,9 +140,7 @@ void frmToolBox::UpdateControlInfo(const ContainerDragSize& box) {
 
 void frmToolBox::FocusPictures() {
     QLabel* picture = lastTaken_ ? lastTaken_ : pictures_[static_cast<size_t>(kPictures[0].index)];
-    activateWindow();
-    raise();
-    picture->setFocus(Qt::OtherFocusReason);
+    widgets::HandKeysTo(picture);
 }
 
 void frmToolBox::ShowFocus(QLabel* picture, bool focused) {

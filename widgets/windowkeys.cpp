@@ -2,18 +2,33 @@
 
 #include <QApplication>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
 
 namespace widgets {
 
-void HandKeysTo(QWidget* to) {
-    to->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(kHandOverMs, to, [to] {
+namespace {
+// Asks the window system for `to`'s window, and asks again while the window the keys were handed
+// from is still the active one: a loaded window manager can drop the request.
+void AskForWindow(QPointer<QWidget> to, QPointer<QWidget> from, int asksLeft) {
+    QTimer::singleShot(kHandOverMs, to, [to, from, asksLeft] {
+        if (!to || !to->isVisible()) return;
+        QWidget* active = QApplication::activeWindow();
+        if (active == to->window()) return;
+        if (asksLeft < kHandOverAsks && active && active != from) return;  // the operator went elsewhere
         to->window()->raise();
         to->activateWindow();
+        if (asksLeft > 1) AskForWindow(to, from, asksLeft - 1);
     });
+}
+}  // namespace
+
+void HandKeysTo(QWidget* to) {
+    QPointer<QWidget> from = QApplication::activeWindow();
+    to->setFocus(Qt::OtherFocusReason);
+    AskForWindow(to, from == to->window() ? nullptr : from, kHandOverAsks);
 }
 
 void OnWindowKey(QWidget* page, std::function<QWidget*()> toolWindow) {
