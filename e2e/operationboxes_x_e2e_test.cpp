@@ -147,7 +147,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
                   ClickOn(*e, QPoint(e->width() - 4, e->height() / 2));
                   QTimer::singleShot(300, [] { xinput::PressKey("Return"); });
               },
-              [] { return BoxOf<QMessageBox>() != nullptr; });
+              [] { return BoxOf<QMessageBox>() && QApplication::activeWindow() == BoxOf<QMessageBox>(); });
         s.Add(name + ": Esc answers the replace question", [] { xinput::PressKey("Escape"); }, stays);
     }
     s.Add(name + ": \"/\" opens the list",
@@ -166,10 +166,11 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
 }
 
 
-// The question shown whose text ends so, else null.
+// The question with this ending, shown and with the window system's keys (the keys the steps press
+// next go where the window manager has put the focus, which comes a moment after the box shows).
 QMessageBox* Question(const char* ending) {
     QMessageBox* q = BoxOf<QMessageBox>();
-    return q && q->text().endsWith(QLatin1String(ending)) ? q : nullptr;
+    return q && q->text().endsWith(QLatin1String(ending)) && QApplication::activeWindow() == q ? q : nullptr;
 }
 
 // The questions asked inside a real-time test paused with its drive stopped. The pause window's
