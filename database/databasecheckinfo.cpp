@@ -48,11 +48,12 @@ void DatabasePage::LoadCheckInfoEditor(QTreeWidgetItem* item)
 {
     lvdbCheckInfo->setCurrentItem(item);
     lvdbCheckInfo->scrollToItem(item);
-    basMorvanel::LoadingControls = true;
-    if (const records::CheckInfoField* f = FieldOfRow(item))
-        txtVTdbCheckInfoData->setMaxLength(f->width);
-    txtVTdbCheckInfoData->setText(item->text(1));
-    basMorvanel::LoadingControls = false;
+    {
+        const common::Filling::Scope loading(basMorvanel::LoadingControls);
+        if (const records::CheckInfoField* f = FieldOfRow(item))
+            txtVTdbCheckInfoData->setMaxLength(f->width);
+        txtVTdbCheckInfoData->setText(item->text(1));
+    }
     txtVTdbCheckInfoData->setFocus();
     txtVTdbCheckInfoData->selectAll();
 }

@@ -227,7 +227,7 @@ void DatabasePage::BuildCycleProperties()
             txtCycledbDataLineWidth,
             [this]() -> std::optional<int16_t> {
                 const records::ControlInfo* r = StripChart();
-                if (!CycledbFileOpen() || !r)
+                if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
                     return std::nullopt;
                 return r->DataSetLineWidth(CycledbSelectedChannel);
             },
@@ -235,8 +235,7 @@ void DatabasePage::BuildCycleProperties()
                 StripChart()->DataSetLineWidth(CycledbSelectedChannel) = width;
                 doc_.SetChanged(true);
                 UpdateCycledbGraphProperties();
-            },
-            basMorvanel::LoadingControls);
+            });
     }
 }
 
@@ -286,7 +285,7 @@ void DatabasePage::BuildValveTrainProperties()
             widgets::ConnectLineWidthBox(
                 box,
                 [this, field = field]() -> std::optional<int16_t> {
-                    if (!VTdbFileOpen())
+                    if (basMorvanel::LoadingControls || !VTdbFileOpen())
                         return std::nullopt;
                     return doc_.ValveTrain().info.*field;
                 },
@@ -294,8 +293,7 @@ void DatabasePage::BuildValveTrainProperties()
                     doc_.ValveTrain().info.*field = width;
                     doc_.SetChanged(true);
                     NewDrawDatabaseFile(VTdbGraphType);
-                },
-                basMorvanel::LoadingControls);
+                });
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
         AddVelocityRow(g);

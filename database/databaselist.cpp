@@ -169,9 +169,8 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     } else if (durations) {
         ShowDynamicDuration(true);
     }
-    basMorvanel::LoadingControls = true;
+    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     txtVTdbCheckInfoData->clear();
-    basMorvanel::LoadingControls = false;
 }
 
 void DatabasePage::RestoreListedFolder()

@@ -302,9 +302,8 @@ void DatabasePage::ReadOpenFileBack()
     }
     UpdateCheckInfoList();
     if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem()) {
-        const bool loading = std::exchange(basMorvanel::LoadingControls, true);
+        const common::Filling::Scope loading(basMorvanel::LoadingControls);
         txtVTdbCheckInfoData->setText(row->text(1));
-        basMorvanel::LoadingControls = loading;
     }
     if (VTdbFileOpen() && isVisible())
         NewDrawDatabaseFile(VTdbGraphType);
