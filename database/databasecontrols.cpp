@@ -227,7 +227,7 @@ void DatabasePage::BuildCycleProperties()
             txtCycledbDataLineWidth,
             [this]() -> std::optional<int16_t> {
                 const records::ControlInfo* r = StripChart();
-                if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
+                if (!CycledbFileOpen() || !r)
                     return std::nullopt;
                 return r->DataSetLineWidth(CycledbSelectedChannel);
             },
@@ -285,7 +285,7 @@ void DatabasePage::BuildValveTrainProperties()
             widgets::ConnectLineWidthBox(
                 box,
                 [this, field = field]() -> std::optional<int16_t> {
-                    if (basMorvanel::LoadingControls || !VTdbFileOpen())
+                    if (!VTdbFileOpen())
                         return std::nullopt;
                     return doc_.ValveTrain().info.*field;
                 },

@@ -169,7 +169,6 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     } else if (durations) {
         ShowDynamicDuration(true);
     }
-    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     txtVTdbCheckInfoData->clear();
 }
 

@@ -301,10 +301,8 @@ void DatabasePage::ReadOpenFileBack()
         return;
     }
     UpdateCheckInfoList();
-    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem()) {
-        const common::Filling::Scope loading(basMorvanel::LoadingControls);
+    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem())
         txtVTdbCheckInfoData->setText(row->text(1));
-    }
     if (VTdbFileOpen() && isVisible())
         NewDrawDatabaseFile(VTdbGraphType);
     if (doc_.CycleOpen())

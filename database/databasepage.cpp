@@ -179,18 +179,16 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     dbScroll->setSingleStep(std::max(1, n));
     dbScroll->setPageStep(std::max(1, n));
     UpdateCheckInfoList();
-    {
-        const common::Filling::Scope loading(basMorvanel::LoadingControls);
-        cmbCycledbSignal->clear();
-        for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, records::kDataSets); ++k)
-            cmbCycledbSignal->addItem(QString::number(k));
-        if (cmbCycledbSignal->count() > 0) {
-            cmbCycledbSignal->setCurrentIndex(CycledbSelectedChannel - 1);
-            ShowCycledbSignal(CycledbSelectedChannel);
-        }
-        picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
-        picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
+    // The signal list answers the operator's choice only (activated).
+    cmbCycledbSignal->clear();
+    for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, records::kDataSets); ++k)
+        cmbCycledbSignal->addItem(QString::number(k));
+    if (cmbCycledbSignal->count() > 0) {
+        cmbCycledbSignal->setCurrentIndex(CycledbSelectedChannel - 1);
+        ShowCycledbSignal(CycledbSelectedChannel);
     }
+    picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
+    picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
     SayIfNoCompletedCycle(doc_.Cycle());
     return true;
 }

@@ -293,13 +293,11 @@ void DatabasePage::ClearView()
         l->clear();
     vtLabelKind_ = -1;
     ResetReadOut();
-    {
-        const common::Filling::Scope loading(basMorvanel::LoadingControls);
-        cmbCycledbSignal->clear();
-        for (QLineEdit* box : {txtCycledbDataDescription, txtCycledbDataLineWidth, txtVTdbBaselineLineWidth, txtVTdbDataLineWidth,
-                               txtVTdbDeltaLineWidth, txtVTdbSmooth, txtVTdbVelocityLineWidth, txtVTdbCheckInfoData})
-            box->clear();
-    }
+    // No file is open here: the boxes' handlers let the emptied texts pass.
+    cmbCycledbSignal->clear();
+    for (QLineEdit* box : {txtCycledbDataDescription, txtCycledbDataLineWidth, txtVTdbBaselineLineWidth, txtVTdbDataLineWidth,
+                           txtVTdbDeltaLineWidth, txtVTdbSmooth, txtVTdbVelocityLineWidth, txtVTdbCheckInfoData})
+        box->clear();
     for (QWidget* swatch : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor, picVTdbBaselineColor, picVTdbDataColor,
                             picVTdbDeltaColor, picVTdbGraphColor, picVTdbGridColor, picVTdbVelocityColor})
         swatch->setPalette(QPalette());
@@ -315,6 +313,7 @@ void DatabasePage::ClearView()
 
 void DatabasePage::RefillVtProperties()
 {
+    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     const std::pair<QWidget*, int32_t> swatches[] = {
         {picVTdbGraphColor, h.GraphBackColor}, {picVTdbGridColor, h.GridLineColor},
@@ -359,7 +358,6 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     }
     vtStripChartdb->setFullScaleLow(0);
     vtStripChartdb->setFullScaleHigh(5000);
-    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
     const database::LiftTraces lt =
@@ -421,7 +419,6 @@ void DatabasePage::DrawDatabaseFileVelocity()
         ChangeValveTrainZoomWindow(10);
         VTdbZoomPercent = keep;
     }
-    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     vtStripChartdb->setFullScaleLow(h.VelLowLimit);
     vtStripChartdb->setFullScaleHigh(h.VelHighLimit);
     vtLabelKind_ = 3;

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QSignalBlocker>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,10 +45,7 @@ void StoreSingle(QLineEdit* box, const QString& caption, const char* key, std::o
         field = *value;
         return;
     }
-    {
-        const QSignalBlocker quiet(box);
-        box->setText(vb::SingleText(field));
-    }
+    box->setText(vb::SingleText(field));
     dialogs::MsgBox(QStringLiteral("%1 takes a number from %2 to %3; it stays %4.")
                         .arg(caption, QString::number(range.min), QString::number(range.max), vb::SingleText(field)),
                     dialogs::vbExclamation, dialogs::AppTitle());
@@ -144,7 +140,6 @@ void ValveTrainOptionsPage::BuildSignal()
 
 void ValveTrainOptionsPage::FillVoltages(int type)
 {
-    const common::Filling::Scope loading(LoadingControls);
     cmbVTVoltage->clear();
     if (type == records::Bipolar)
         for (const char* v : kBipolar)

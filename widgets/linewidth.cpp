@@ -3,7 +3,6 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 #include <memory>
 #include <utility>
@@ -24,18 +23,10 @@ QString LineWidthRefusal()
     return QStringLiteral("Line Width takes a whole number of pixels from 1 to %1.").arg(kMaxLineWidth);
 }
 
-namespace {
-void ShowWidth(QLineEdit* box, int16_t width)
-{
-    const QSignalBlocker quiet(box);
-    box->setText(QString::number(width));
-}
-}  // namespace
-
 void RefuseLineWidth(QLineEdit* box, int16_t stored)
 {
     // The stored width goes back into the box before the message takes the focus.
-    ShowWidth(box, stored);
+    box->setText(QString::number(stored));
     dialogs::MsgBox(LineWidthRefusal(), dialogs::vbExclamation, dialogs::AppTitle());
 }
 
@@ -63,7 +54,7 @@ void ConnectLineWidthBox(QLineEdit* box, std::function<std::optional<int16_t>()>
         if (atEnter)
             RefuseLineWidth(box, *inForce);
         else
-            ShowWidth(box, *inForce);
+            box->setText(QString::number(*inForce));
     });
 }
 

@@ -19,8 +19,7 @@ std::optional<int16_t> LineWidthOf(const QString& text);
 // "Line Width takes a whole number of pixels from 1 to 10."
 QString LineWidthRefusal();
 
-// Puts the stored width back into the box (its signals held, so its own change handlers keep still)
-// and tells the operator why the text was refused.
+// Puts the stored width back into the box and tells the operator why the text was refused.
 void RefuseLineWidth(QLineEdit* box, int16_t stored);
 
 // Wires a Line Width box whose width is taken when the entry ends. stored() gives the width in force,
