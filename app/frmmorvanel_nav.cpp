@@ -364,10 +364,8 @@ void frmMorvanel::EnterConfiguration() {
         ports_.runs->SetupValveTrainConfigurations(false);
     } else {
         SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
-        LoadingControls = true;
         ports_.screens->SetupConfiguration();
         picScreenConfiguration->show();
-        LoadingControls = false;
         LastConfigPage = 2;
         NextConfigPage = 0;
     }

@@ -4,6 +4,7 @@
 // (basMorvanel::Exiting is basMorvanel::Test.Exiting); the run's phase and what it says are read
 // through Phase(), TestRunning() and their kin. Settings-backed values live beside
 // their readers (registryinfo.h, registrysettings.h). ResetRunState() puts every one of them back.
+#include "common/filling.h"
 #include "core/ports/testruns.h"
 
 #include <QString>
@@ -57,7 +58,7 @@ struct PageFlags {
     int32_t DatabaseItemIndex = -1;
     int16_t LastNodeIndex = 0;
     QString LastNodeTag;
-    bool LoadingControls = false;
+    common::Filling LoadingControls;  // a page is filling its controls
 };
 
 // Files in force.
@@ -121,7 +122,7 @@ inline bool& VTdbFileOpen = Pages.VTdbFileOpen;
 inline int32_t& DatabaseItemIndex = Pages.DatabaseItemIndex;
 inline int16_t& LastNodeIndex = Pages.LastNodeIndex;
 inline QString& LastNodeTag = Pages.LastNodeTag;
-inline bool& LoadingControls = Pages.LoadingControls;
+inline common::Filling& LoadingControls = Pages.LoadingControls;
 
 inline QString& CycleConfigurationsFile = Paths.CycleConfigurationsFile;
 inline QString& ValveTrainConfigurationsFile = Paths.ValveTrainConfigurationsFile;

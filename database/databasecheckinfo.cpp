@@ -48,11 +48,10 @@ void DatabasePage::LoadCheckInfoEditor(QTreeWidgetItem* item)
 {
     lvdbCheckInfo->setCurrentItem(item);
     lvdbCheckInfo->scrollToItem(item);
-    basMorvanel::LoadingControls = true;
+    // The editor takes the operator's typing only (textEdited): what is put here is no edit.
     if (const records::CheckInfoField* f = FieldOfRow(item))
         txtVTdbCheckInfoData->setMaxLength(f->width);
     txtVTdbCheckInfoData->setText(item->text(1));
-    basMorvanel::LoadingControls = false;
     txtVTdbCheckInfoData->setFocus();
     txtVTdbCheckInfoData->selectAll();
 }
@@ -60,7 +59,7 @@ void DatabasePage::LoadCheckInfoEditor(QTreeWidgetItem* item)
 void DatabasePage::CheckInfoTextChanged(const QString& text)
 {
     QTreeWidgetItem* item = lvdbCheckInfo->currentItem();
-    if (basMorvanel::LoadingControls || lvdbCheckInfo->topLevelItemCount() == 0 || !item)
+    if (lvdbCheckInfo->topLevelItemCount() == 0 || !item)
         return;
     item->setText(1, text);
     // The list shows the open file's own record.
@@ -76,7 +75,7 @@ void DatabasePage::CheckInfoKey(int key)
 {
     const int rows = lvdbCheckInfo->topLevelItemCount();
     QTreeWidgetItem* item = lvdbCheckInfo->currentItem();
-    if (basMorvanel::LoadingControls || rows == 0 || !item)
+    if (rows == 0 || !item)
         return;
     const int row = lvdbCheckInfo->indexOfTopLevelItem(item);
     int to = row;

@@ -235,8 +235,7 @@ void DatabasePage::BuildCycleProperties()
                 StripChart()->DataSetLineWidth(CycledbSelectedChannel) = width;
                 doc_.SetChanged(true);
                 UpdateCycledbGraphProperties();
-            },
-            basMorvanel::LoadingControls);
+            });
     }
 }
 
@@ -294,8 +293,7 @@ void DatabasePage::BuildValveTrainProperties()
                     doc_.ValveTrain().info.*field = width;
                     doc_.SetChanged(true);
                     NewDrawDatabaseFile(VTdbGraphType);
-                },
-                basMorvanel::LoadingControls);
+                });
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
         AddVelocityRow(g);

@@ -169,9 +169,7 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     } else if (durations) {
         ShowDynamicDuration(true);
     }
-    basMorvanel::LoadingControls = true;
     txtVTdbCheckInfoData->clear();
-    basMorvanel::LoadingControls = false;
 }
 
 void DatabasePage::RestoreListedFolder()

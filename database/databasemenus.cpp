@@ -301,11 +301,8 @@ void DatabasePage::ReadOpenFileBack()
         return;
     }
     UpdateCheckInfoList();
-    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem()) {
-        const bool loading = std::exchange(basMorvanel::LoadingControls, true);
+    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem())
         txtVTdbCheckInfoData->setText(row->text(1));
-        basMorvanel::LoadingControls = loading;
-    }
     if (VTdbFileOpen() && isVisible())
         NewDrawDatabaseFile(VTdbGraphType);
     if (doc_.CycleOpen())

@@ -179,7 +179,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     dbScroll->setSingleStep(std::max(1, n));
     dbScroll->setPageStep(std::max(1, n));
     UpdateCheckInfoList();
-    basMorvanel::LoadingControls = true;
+    // The signal list answers the operator's choice only (activated).
     cmbCycledbSignal->clear();
     for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, records::kDataSets); ++k)
         cmbCycledbSignal->addItem(QString::number(k));
@@ -189,7 +189,6 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     }
     picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
     picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
-    basMorvanel::LoadingControls = false;
     SayIfNoCompletedCycle(doc_.Cycle());
     return true;
 }

@@ -713,6 +713,10 @@ TEST_F(PageFixture, OpeningACycleFileFillsTheGraphPropertiesOfSignalOne)
     EXPECT_EQ(page.txtCycledbDataLineWidth->text(), "3");
     EXPECT_EQ(page.picCycledbDataColor->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_FALSE(page.DatabaseFileChanged()) << "filling the boxes is no edit";
+    page.cmbCycledbSignal->setCurrentIndex(1);
+    emit page.cmbCycledbSignal->activated(1);
+    EXPECT_EQ(page.txtCycledbDataDescription->text(), "Commanded RPM");
+    EXPECT_FALSE(page.DatabaseFileChanged()) << "showing another signal is no edit";
 }
 
 TEST_F(PageFixture, FileListColumnsShareTheListsWidthWhenThePageFirstShows)

@@ -177,12 +177,10 @@ void DatabasePage::ShowCycledbSignal(int channel)
     const records::ControlInfo* r = StripChart();
     if (!r)
         return;
-    const bool loading = basMorvanel::LoadingControls;
-    basMorvanel::LoadingControls = true;
+    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     txtCycledbDataDescription->setText(r->DataSetDescription(channel).Trimmed().trimmed());
     txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(channel)));
     picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(channel))));
-    basMorvanel::LoadingControls = loading;
 }
 
 void DatabasePage::ChangeStripChartLabelsdb()
@@ -295,12 +293,11 @@ void DatabasePage::ClearView()
         l->clear();
     vtLabelKind_ = -1;
     ResetReadOut();
-    basMorvanel::LoadingControls = true;
+    // No file is open here: the boxes' handlers let the emptied texts pass.
     cmbCycledbSignal->clear();
     for (QLineEdit* box : {txtCycledbDataDescription, txtCycledbDataLineWidth, txtVTdbBaselineLineWidth, txtVTdbDataLineWidth,
                            txtVTdbDeltaLineWidth, txtVTdbSmooth, txtVTdbVelocityLineWidth, txtVTdbCheckInfoData})
         box->clear();
-    basMorvanel::LoadingControls = false;
     for (QWidget* swatch : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor, picVTdbBaselineColor, picVTdbDataColor,
                             picVTdbDeltaColor, picVTdbGraphColor, picVTdbGridColor, picVTdbVelocityColor})
         swatch->setPalette(QPalette());
@@ -316,6 +313,7 @@ void DatabasePage::ClearView()
 
 void DatabasePage::RefillVtProperties()
 {
+    const common::Filling::Scope loading(basMorvanel::LoadingControls);
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     const std::pair<QWidget*, int32_t> swatches[] = {
         {picVTdbGraphColor, h.GraphBackColor}, {picVTdbGridColor, h.GridLineColor},
@@ -360,7 +358,6 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     }
     vtStripChartdb->setFullScaleLow(0);
     vtStripChartdb->setFullScaleHigh(5000);
-    basMorvanel::LoadingControls = true;
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
     const database::LiftTraces lt =
@@ -410,7 +407,6 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
         ChangeValveTrainZoomWindow(VTdbZoomPercent);
     if (basMorvanel::EnableValveTrainDynamicDuration && DynamicDurationShown)
         UpdateDynamicDuration();
-    basMorvanel::LoadingControls = false;
 }
 
 void DatabasePage::DrawDatabaseFileVelocity()
@@ -423,7 +419,6 @@ void DatabasePage::DrawDatabaseFileVelocity()
         ChangeValveTrainZoomWindow(10);
         VTdbZoomPercent = keep;
     }
-    basMorvanel::LoadingControls = true;
     vtStripChartdb->setFullScaleLow(h.VelLowLimit);
     vtStripChartdb->setFullScaleHigh(h.VelHighLimit);
     vtLabelKind_ = 3;
@@ -448,7 +443,6 @@ void DatabasePage::DrawDatabaseFileVelocity()
     vtStripChartdb->setXMax(720);
     if (VTdbZoomPercent != 10)
         ChangeValveTrainZoomWindow(VTdbZoomPercent);
-    basMorvanel::LoadingControls = false;
 }
 
 void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)

@@ -828,6 +828,15 @@ TEST_F(WindowsFixture, EveryWayOfChangingTheOpenFileIsAskedAboutOnLeaving)
         {"cycle grid colour", "C.CYC", [&] { pick(page.picCycledbGridColor, other); }, true},
         {"cycle graph colour cancelled", "C.CYC", [&] { pick(page.picCycledbGraphColor, QString()); }, false},
         {"cycle grid colour as it was", "C.CYC", [&] { pick(page.picCycledbGridColor, same(page.picCycledbGridColor)); }, false},
+        // What the page shows of the file is no change to it.
+        {"another check-info row", "V.VLT", [&] {
+             page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(1));
+             page.CheckInfoKey(Qt::Key_Down);
+         }, false},
+        {"the velocity graph, then the lift graph", "V.VLT", [&] {
+             page.NewDrawDatabaseFile(3);
+             page.NewDrawDatabaseFile(0);
+         }, false},
     };
     page.show();
     for (const Way& way : ways) {

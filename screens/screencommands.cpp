@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 #include <array>
 #include <map>
 
@@ -24,18 +25,6 @@ dialogs::FileRequest ScreenFileRequest(const QString& appPath, const QString& ti
     r.defaultExt = QStringLiteral("MSF");
     return r;
 }
-
-// Sets a flag for the lifetime of the guard.
-class FlagGuard {
-public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -182,9 +171,9 @@ bool ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData
     if (!useOriginalData) {
         ResequenceControlInfo();
         if (state_.ControlsResequenced) {
-            FlagGuard loading(state_.LoadingControls);
+            const common::Filling::Scope loading(state_.LoadingControls);
             RemoveAllItems();
-            FlagGuard rebuilding(state_.RebuildingScreen);
+            const QScopedValueRollback<bool> rebuilding(state_.RebuildingScreen, true);
             BuildItems(state_.ControlCount);
             state_.NumberControls = state_.ControlCount;
         }
@@ -246,7 +235,7 @@ void ScreenCommands::FileOpenScreen() {
             return;
         }
         {
-            FlagGuard opening(state_.OpeningScreenFile);
+            const QScopedValueRollback<bool> opening(state_.OpeningScreenFile, true);
             if (!ClearScreen()) {
                 ToolBox(true);
                 return;
@@ -257,8 +246,8 @@ void ScreenCommands::FileOpenScreen() {
             TakeScreenRead(name, std::move(result), true);
             state_.WorkingControls = state_.ActiveControls;
             state_.ControlCount = state_.NumberControls;
-            FlagGuard loading(state_.LoadingControls);
-            FlagGuard rebuilding(state_.RebuildingScreen);
+            const common::Filling::Scope loading(state_.LoadingControls);
+            const QScopedValueRollback<bool> rebuilding(state_.RebuildingScreen, true);
             BuildItems(state_.ControlCount);
             state_.NumberControls = state_.ControlCount;
         }
@@ -277,9 +266,9 @@ bool ScreenCommands::CheckForChangesToScreen(bool exiting) {
         // file read again, so the records, the counts and the items on the surface agree (an empty
         // file gives an empty screen).
         const int saved = ReadNumberControls(DefaultScreenFile());
-        FlagGuard loading(state_.LoadingControls);
+        const common::Filling::Scope loading(state_.LoadingControls);
         RemoveAllItems();
-        FlagGuard rebuilding(state_.RebuildingScreen);
+        const QScopedValueRollback<bool> rebuilding(state_.RebuildingScreen, true);
         ReadControlsINI(DefaultScreenFile(), false);  // told when it was loaded
         if (saved == 0) state_.NumberControls = 0;
         state_.NumberControls = std::min(state_.NumberControls, state_.ActiveControls.Count());

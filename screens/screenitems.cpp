@@ -324,12 +324,11 @@ void ScreenItems::SetupScreenAddControl(int index) {
 
 void ScreenItems::SetupDesignScreen() {
     const common::Operation work(common::OperationKind::FileWork);
-    state_.LoadingControls = true;
+    const common::Filling::Scope loading(state_.LoadingControls);
     for (int i = 1; i <= state_.NumberControls; ++i) {
         SetupScreenAddControl(i);
         common::DoEvents();
     }
-    state_.LoadingControls = false;
 }
 
 void ScreenItems::TransferControls(bool passToCycle) {

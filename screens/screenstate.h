@@ -1,6 +1,7 @@
 #pragma once
 // The state of the test screen shared by its builder, its file commands, the designer and the live
 // display: the record arrays, the counts and the flags.
+#include "common/filling.h"
 #include "records/controlinfo.h"
 
 #include <vector>
@@ -16,7 +17,7 @@ struct ScreenState {
     int NumberControls = 0;                  // records of ActiveControls
     int ControlCount = 0;                    // records of the screen, deleted ones included
     bool StripChartOnScreen = false;
-    bool LoadingControls = false;
+    common::Filling LoadingControls;  // the items are being built or placed by the program
     bool RebuildingScreen = false;
     bool ScreenSetupChanged = false;
     bool ScreenFileOpened = false;

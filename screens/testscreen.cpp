@@ -191,9 +191,10 @@ void TestScreen::SetupConfiguration() {
         connect(toolBox_, &frmToolBox::kindChosen, designer_.get(), &Designer::AddFromToolBox);
         connect(toolBox_, &frmToolBox::designAsked, this, [this] { designer_->FocusDesign(); });
     }
-    state_.LoadingControls = true;
-    commands_->SetupConfiguration();
-    state_.LoadingControls = false;
+    {
+        const common::Filling::Scope loading(state_.LoadingControls);
+        commands_->SetupConfiguration();
+    }
     // Nothing remembered: beside the screen's items, now on the design surface.
     core::PlaceToolWindow(toolBox_, shell_.Window(), basMorvanel::ToolBoxLeft, basMorvanel::ToolBoxTop,
                           core::PageRoom(items_->DesignSurface()));
@@ -206,10 +207,8 @@ void TestScreen::ShowToolBox(bool shown) {
 }
 
 void TestScreen::TransferControls(bool passToCycle) {
-    const bool loading = state_.LoadingControls;
-    state_.LoadingControls = true;
+    const common::Filling::Scope loading(state_.LoadingControls);
     items_->TransferControls(passToCycle);
-    state_.LoadingControls = loading;
 }
 
 void TestScreen::SetupStripChart() {

@@ -44,7 +44,7 @@ CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent)
 
 CycleOptionsPage::~CycleOptionsPage() = default;
 
-bool CycleOptionsPage::Loading() const { return LoadingControls; }
+bool CycleOptionsPage::Loading() const { return static_cast<bool>(LoadingControls); }
 
 void CycleOptionsPage::Build()
 {
@@ -133,7 +133,7 @@ void CycleOptionsPage::Build()
 
 void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
 {
-    LoadingControls = true;
+    const common::Filling::Scope loading(LoadingControls);
     CycleStepsChanged = false;
     if (clearList) {
         cmbCycleNumberSteps->clear();
@@ -186,7 +186,6 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
         c->setVisible(pause);
     steps_->SetupGraph();
     ShowFileNote();
-    LoadingControls = false;
 }
 
 void CycleOptionsPage::ShowFileNote()
@@ -198,7 +197,6 @@ void CycleOptionsPage::ShowFileNote()
 void CycleOptionsPage::ClearCycleOptionScreen()
 {
     // The boxes' own handlers carry the new values into the working copy.
-    LoadingControls = false;
     txtCycleTestDescription->setText(QStringLiteral("Morvanel Cycle Options"));
     if (cmbCycleNumberCycles->count() > 0)
         cmbCycleNumberCycles->setCurrentIndex(0);

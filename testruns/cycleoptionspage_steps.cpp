@@ -14,8 +14,6 @@
 
 namespace testruns {
 
-using basMorvanel::LoadingControls;
-
 void CycleOptionsPage::BuildSteps()
 {
     steps_ = std::make_unique<StepListPart>(

@@ -82,7 +82,6 @@ struct Pages {
         basMorvanel::RatedMotorSpeed = 3550;
         basMorvanel::EnableCycleNumberSeconds = true;
         basMorvanel::EnableLaserVelocityFeatures = true;
-        basMorvanel::LoadingControls = false;
         basMorvanel::Exiting = false;
         window.resize(1000, 700);
         cycleHost->setGeometry(0, 0, 1000, 700);

@@ -242,7 +242,7 @@ void ValveTrainOptionsPage::LineWidthEntered(QLineEdit* box)
         *field = *width;
         return;
     }
-    widgets::RefuseLineWidth(box, *field, LoadingControls);
+    widgets::RefuseLineWidth(box, *field);
 }
 
 void ValveTrainOptionsPage::VTDelayReadChanged()
@@ -255,7 +255,7 @@ void ValveTrainOptionsPage::VTDelayReadChanged()
 
 void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
 {
-    LoadingControls = true;
+    const common::Filling::Scope loading(LoadingControls);
     if (clearList) {
         for (QComboBox* c : {cmbVTNumberSteps, cmbVTChannel, cmbVTType, cmbVTVoltage, cmbVTInvertSignal,
                              cmbVTRevsCollect, cmbVTDwellAtRPM})
@@ -290,7 +290,6 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
     VTSignalShown = 0;
     lstVTSignal->setCurrentRow(0);
     LoadValveTrainSignalData(false);
-    LoadingControls = true;
     if (basMorvanel::EnableLaserVelocityFeatures)
         lstVTSignal->setEnabled(!chkVTLaserOnly->isChecked());
     FillNumbers(cmbVTRevsCollect, 1, 40);
@@ -321,7 +320,6 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
     }
     steps_->SetupGraph();
     ShowFileNote();
-    LoadingControls = false;
 }
 
 void ValveTrainOptionsPage::ShowFileNote()
@@ -332,7 +330,6 @@ void ValveTrainOptionsPage::ShowFileNote()
 
 void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
 {
-    LoadingControls = false;
     txtVTDescription->setText(QStringLiteral("Morvanel ValveTrain Options"));
     txtVTTotalTravel->setText(QStringLiteral("0.65"));
     cmbVTChannel->setCurrentIndex(1);

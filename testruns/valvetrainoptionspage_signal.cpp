@@ -45,10 +45,7 @@ void StoreSingle(QLineEdit* box, const QString& caption, const char* key, std::o
         field = *value;
         return;
     }
-    const bool was = LoadingControls;
-    LoadingControls = true;
     box->setText(vb::SingleText(field));
-    LoadingControls = was;
     dialogs::MsgBox(QStringLiteral("%1 takes a number from %2 to %3; it stays %4.")
                         .arg(caption, QString::number(range.min), QString::number(range.max), vb::SingleText(field)),
                     dialogs::vbExclamation, dialogs::AppTitle());
@@ -143,8 +140,6 @@ void ValveTrainOptionsPage::BuildSignal()
 
 void ValveTrainOptionsPage::FillVoltages(int type)
 {
-    const bool loading = LoadingControls;
-    LoadingControls = true;
     cmbVTVoltage->clear();
     if (type == records::Bipolar)
         for (const char* v : kBipolar)
@@ -153,13 +148,12 @@ void ValveTrainOptionsPage::FillVoltages(int type)
         for (const char* v : kUnipolar)
             cmbVTVoltage->addItem(QString::fromLatin1(v));
     cmbVTVoltage->setCurrentIndex(-1);
-    LoadingControls = loading;
 }
 
 void ValveTrainOptionsPage::LoadValveTrainSignalData(bool useTempValues)
 {
     const records::ValveTrainInfo& src = useTempValues ? Edit : ctx_.current->info;
-    LoadingControls = true;
+    const common::Filling::Scope loading(LoadingControls);
     chkVTLaserOnly->setChecked(!src.DoVelocity);
     const bool vel = VTSignalShown == 1;
     txtVTTotalTravel->setText(vb::SingleText(vel ? src.VelTotalTravel : src.TotalTravel));
@@ -175,7 +169,6 @@ void ValveTrainOptionsPage::LoadValveTrainSignalData(bool useTempValues)
         txtVTLowLimit->setText(vb::SingleText(src.VelLowLimit));
         txtVTHighLimit->setText(vb::SingleText(src.VelHighLimit));
     }
-    LoadingControls = false;
 }
 
 void ValveTrainOptionsPage::UpdateValveTrainSignalData()

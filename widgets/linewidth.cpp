@@ -23,30 +23,27 @@ QString LineWidthRefusal()
     return QStringLiteral("Line Width takes a whole number of pixels from 1 to %1.").arg(kMaxLineWidth);
 }
 
-void RefuseLineWidth(QLineEdit* box, int16_t stored, bool& filling)
+void RefuseLineWidth(QLineEdit* box, int16_t stored)
 {
     // The stored width goes back into the box before the message takes the focus.
-    const bool was = filling;
-    filling = true;
     box->setText(QString::number(stored));
-    filling = was;
     dialogs::MsgBox(LineWidthRefusal(), dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 void ConnectLineWidthBox(QLineEdit* box, std::function<std::optional<int16_t>()> stored,
-                         std::function<void(int16_t)> take, bool& filling)
+                         std::function<void(int16_t)> take)
 {
     auto enter = std::make_shared<bool>(false);
-    QObject::connect(box, &QLineEdit::textEdited, box, [box, stored, &filling, enter](const QString& text) {
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, stored, enter](const QString& text) {
         *enter = false;
-        const std::optional<int16_t> inForce = filling ? std::nullopt : stored();
+        const std::optional<int16_t> inForce = stored();
         if (inForce && !text.trimmed().isEmpty() && !LineWidthOf(text))
-            RefuseLineWidth(box, *inForce, filling);
+            RefuseLineWidth(box, *inForce);
     });
     QObject::connect(box, &QLineEdit::returnPressed, box, [enter] { *enter = true; });
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, stored, take, &filling, enter] {
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, stored, take, enter] {
         const bool atEnter = std::exchange(*enter, false);
-        const std::optional<int16_t> inForce = filling ? std::nullopt : stored();
+        const std::optional<int16_t> inForce = stored();
         if (!inForce)
             return;
         if (const auto width = LineWidthOf(box->text())) {
@@ -54,14 +51,10 @@ void ConnectLineWidthBox(QLineEdit* box, std::function<std::optional<int16_t>()>
                 take(*width);
             return;
         }
-        if (atEnter) {
-            RefuseLineWidth(box, *inForce, filling);
-        } else {
-            const bool was = filling;
-            filling = true;
+        if (atEnter)
+            RefuseLineWidth(box, *inForce);
+        else
             box->setText(QString::number(*inForce));
-            filling = was;
-        }
     });
 }
 

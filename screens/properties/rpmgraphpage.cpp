@@ -51,14 +51,13 @@ void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     connect(txtRPMDescription, &QLineEdit::textChanged, this, &RPMGraphPage::UpdateRPMGraph);
     // Only a width the graphs draw reaches the preview; anything else typed is refused at once.
     connect(txtDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (filling_) return;
         if (const auto width = widgets::LineWidthOf(t)) {
             width_ = *width;
             UpdateRPMGraph();
         }
     });
     connect(txtDataLineWidth, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (!t.trimmed().isEmpty() && !widgets::LineWidthOf(t)) widgets::RefuseLineWidth(txtDataLineWidth, width_, filling_);
+        if (!t.trimmed().isEmpty() && !widgets::LineWidthOf(t)) widgets::RefuseLineWidth(txtDataLineWidth, width_);
     });
     for (QComboBox* list : {cmbRPMShowXGrid, cmbRPMShowYGrid}) {
         connect(list, &QComboBox::currentIndexChanged, this, &RPMGraphPage::UpdateRPMGraph);

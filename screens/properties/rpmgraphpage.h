@@ -41,8 +41,7 @@ public:
 private:
     // The page's settings on a graph (data set 1).
     void PutPage(Graph& g) const;
-    int16_t width_ = 1;     // the last width the box named, the one the preview draws
-    bool filling_ = false;  // a refused width being put back
+    int16_t width_ = 1;  // the last width the box named, the one the preview draws
 };
 
 }  // namespace screens::properties

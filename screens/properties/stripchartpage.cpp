@@ -233,7 +233,7 @@ void StripChartPage::ConnectSpecial() {
     });
     connect(txtSCspcLineWidth, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!Editing() || t.trimmed().isEmpty() || widgets::LineWidthOf(t)) return;
-        widgets::RefuseLineWidth(txtSCspcLineWidth, SCspc.DataSetLineWidth(SCspcSignalIndex), showing_);
+        widgets::RefuseLineWidth(txtSCspcLineWidth, SCspc.DataSetLineWidth(SCspcSignalIndex));
     });
     connect(picSCspcSignalColor, &ColorBox::doubleClicked, this, [this] {
         const auto colour = ChooseColour(*picSCspcSignalColor);
