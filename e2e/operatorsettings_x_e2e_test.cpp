@@ -239,7 +239,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         ASSERT_TRUE(rig.WaitFor(
             [&] {
                 QWidget* f = QApplication::focusWidget();
-                return f && f != list && list->isAncestorOf(f) && f->isVisible() && f->window()->isActiveWindow();
+                return f && f != list && list->isAncestorOf(f) && f->isVisible() && xchild::HasKeys(f);
             },
             10000))
             << "no editor opened on 205's value";
