@@ -41,6 +41,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -434,17 +435,22 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
         // The page shown and drawn, its own work (a drive page reads the drive) ended.
         s.Add(page + " shows", [&rig, page] { xsteps::WhenReady([&rig, page] { rig.Click(page); }); },
               [shown] { return shown() && common::MayStart(); }, 30000);
+        // The click's outcome: the tree tells it clicked (on the release; the page's list then shows
+        // the group), not merely the group current (on the press).
+        auto clicked = std::make_shared<bool>(false);
         if (p.groups)
             s.Add(page + "'s first group is clicked",
-                  [shown] {
+                  [shown, clicked] {
                       QTreeWidget* t = shown();
                       if (!t || !t->topLevelItem(0) || !t->topLevelItem(0)->child(0)) return;
                       t->expandAll();
+                      QObject::connect(t, &QTreeWidget::itemClicked, t, [clicked](QTreeWidgetItem*) { *clicked = true; });
                       ClickOn(*t->viewport(), t->visualItemRect(t->topLevelItem(0)->child(0)).center());
                   },
-                  [shown] {
+                  [shown, clicked] {
                       QTreeWidget* t = shown();
-                      return t && t->topLevelItem(0) && t->currentItem() == t->topLevelItem(0)->child(0) && common::MayStart();
+                      return *clicked && t && t->topLevelItem(0) && t->currentItem() == t->topLevelItem(0)->child(0) &&
+                             common::MayStart();
                   },
                   30000);
         s.Add(name + " opens",
