@@ -648,7 +648,7 @@ TEST_F(Shell, OnASmallScreenEveryPartCanBeReached) {
     if (qEnvironmentVariable(kSmallScreenChild) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({}, QStringLiteral("640x480x24"));
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kSmallScreenChild, QStringLiteral("Shell.ChildOnASmallScreenEveryPartCanBeReached"),
                                                   &output))
@@ -664,7 +664,8 @@ TEST_F(Shell, ChildAFrameThatComesLaterStandsOnTheScreen) {
     ASSERT_TRUE(f->windowHandle()->isExposed());
     ASSERT_EQ(f->frameGeometry(), f->geometry());  // no frame yet
     QProcess wm;
-    ASSERT_TRUE(testing_support::StartOpenbox(wm, qEnvironmentVariable("DISPLAY")));
+    QString why;
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, qEnvironmentVariable("DISPLAY"), {}, &why)) << why.toStdString();
     WaitUntilFramedAndStill(*f);
     const QRect screen = f->screen()->availableGeometry();
     const QRect outer = f->windowHandle()->frameGeometry();

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QThread>
 #include <functional>
 
@@ -27,6 +28,8 @@ inline void RunEvents(const std::function<bool()>& done, int timeoutMs) {
 inline QString StartXvfb(QProcess& xvfb, const QString& screen = QStringLiteral("1280x1024x24")) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (exe.isEmpty()) return {};
+    // Nobody reads what the server writes to stderr while a test runs: a full pipe would stop it.
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
     for (int attempt = 0; attempt < 3; ++attempt) {
         xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                          screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -51,34 +54,62 @@ inline void StopXvfb(QProcess& xvfb) {
 }
 
 // Starts the openbox window manager on the display and waits until it manages the screen; false when
-// it is missing or does not come up. A loaded machine may take long to start it, and an openbox that
-// ends before it manages the screen is started once more. `manages` tells that it does (by default the
-// root window's _NET_SUPPORTING_WM_CHECK, read by xprop).
-inline bool StartOpenbox(QProcess& wm, const QString& display, const std::function<bool()>& manages = {}) {
+// it is missing or does not come up, with what it said in `why`. A loaded machine may take long to
+// start it, and an openbox that ends (or never answers) before it manages the screen is started once
+// more. `manages` tells that it does (by default the root window's _NET_SUPPORTING_WM_CHECK, read by
+// xprop).
+inline bool StartOpenbox(QProcess& wm, const QString& display, const std::function<bool()>& manages = {},
+                         QString* why = nullptr) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (exe.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("SESSION_MANAGER"));  // no session manager to wait on
     wm.setProcessEnvironment(env);
+    // Its output goes to a file, not a pipe: the test process reads no pipe of it while the child
+    // runs, and a full one would stop the window manager in its next write.
+    QTemporaryFile log;
+    log.open();
+    wm.setStandardOutputFile(log.fileName(), QIODevice::Append);
+    wm.setStandardErrorFile(log.fileName(), QIODevice::Append);
+    QString probe;
     const auto managed = [&] {
         if (manages) return manages();
         QProcess p;
         p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return p.waitForFinished(15000) && p.readAllStandardOutput().contains("window id");
+        if (!p.waitForFinished(30000)) {
+            probe = QStringLiteral("xprop did not answer within 30 s");
+            return false;
+        }
+        probe = QString::fromLocal8Bit(p.readAll()).trimmed();
+        return probe.contains(QLatin1String("window id"));
     };
+    QStringList tries;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        wm.start(exe, {});
-        if (!wm.waitForStarted(15000)) continue;
+        wm.start(exe, {QStringLiteral("--sm-disable")});
+        if (!wm.waitForStarted(30000)) {
+            tries << QStringLiteral("openbox did not start: ") + wm.errorString();
+            wm.kill();
+            wm.waitForFinished(5000);
+            continue;
+        }
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000 && wm.state() == QProcess::Running) {
             if (managed()) return true;
             QThread::msleep(100);
         }
-        if (wm.state() == QProcess::Running) return false;
-        wm.waitForFinished(2000);
+        tries << QStringLiteral("after %1 ms openbox %2; xprop: %3")
+                     .arg(waited.elapsed())
+                     .arg(wm.state() == QProcess::Running ? QStringLiteral("runs but manages nothing")
+                                                          : QStringLiteral("ended with %1").arg(wm.exitCode()),
+                          probe);
+        wm.kill();
+        wm.waitForFinished(5000);
     }
+    if (why) *why = tries.join(QLatin1String("; ")) + QStringLiteral("; its output: ") + QString::fromLocal8Bit(log.readAll()).trimmed();
     return false;
 }
 
@@ -107,10 +138,11 @@ inline bool RunTestOnDisplay(const QString& display, const char* childVariable, 
 }
 
 // A private X server with the openbox window manager, for the life of the object. `missing` names a
-// tool (or the server) that is not installed: the test skips. `started`: openbox manages the screen.
+// tool (or the server) that is not installed: the test skips. `started`: openbox manages the screen;
+// else `why` tells what went wrong.
 struct OpenboxDisplay {
     QProcess xvfb, wm;
-    QString display, missing;
+    QString display, missing, why;
     bool started = false;
     explicit OpenboxDisplay(const QStringList& tools, const QString& screen = QStringLiteral("1024x768x24")) {
         for (const QString& tool : tools + QStringList{QStringLiteral("openbox"), QStringLiteral("xprop")})
@@ -118,7 +150,7 @@ struct OpenboxDisplay {
         if (!missing.isEmpty()) return;
         display = StartXvfb(xvfb, screen);
         if (display.isEmpty()) missing = QStringLiteral("Xvfb is not installed");
-        else started = StartOpenbox(wm, display);
+        else started = StartOpenbox(wm, display, {}, &why);
     }
     ~OpenboxDisplay() {
         if (wm.state() != QProcess::NotRunning) StopProcess(wm);

@@ -226,7 +226,7 @@ TEST(ToolWindowsOnX, TitlesReadWholeAtTheirMeasuredWidth) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildTitlesReadWhole"), &output))
         << output.toStdString();
@@ -236,7 +236,7 @@ TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
         << output.toStdString();
@@ -290,7 +290,7 @@ TEST(ToolWindowsOnX, OpenAgainstTheMainWindowWholeOnTheScreen) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("ToolWindowsOnX.ChildOpenAgainstTheMainWindowWholeOnTheScreen"), &output))
@@ -342,7 +342,7 @@ TEST(ToolWindowsOnX, OpenInAFullScreenWindowWholeOnTheScreen) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")}, QStringLiteral("800x600x24"));
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("ToolWindowsOnX.ChildOpenInAFullScreenWindowWholeOnTheScreen"), &output))

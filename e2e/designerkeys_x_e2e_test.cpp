@@ -46,11 +46,11 @@ TEST(DesignerKeysX, ChildAnItemAddedMovedAndSizedByKeysIsSavedWhereItWasPut) {
 
     // A click on the bare surface (its bottom right corner) puts the keys there.
     xchild::ClickOn(*surface, QPoint(surface->width() - 8, surface->height() - 8));
-    ASSERT_TRUE(rig.WaitFor([&] { return surface->hasFocus(); }, 10000)) << "no keys on the design surface";
+    ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(surface); }, 10000)) << "no keys on the design surface";
     xinput::PressKey("F6");
     const auto kindWithKeys = [&] {
         QWidget* f = QApplication::focusWidget();
-        return f && f->window() == toolBox ? f->property("Tag").toString() : QString();
+        return f && f->window() == toolBox && xchild::HasKeys(f) ? f->property("Tag").toString() : QString();
     };
     ASSERT_TRUE(rig.WaitFor([&] { return !kindWithKeys().isEmpty(); }, 10000)) << "F6 left the keys off the tool box";
     xinput::PressKey("Down");
@@ -78,7 +78,7 @@ TEST(DesignerKeysX, ChildAnItemAddedMovedAndSizedByKeysIsSavedWhereItWasPut) {
     for (int i = 1; i <= screens->State().ControlCount; ++i)
         if (ContainerDragSize* other = screens->Items().Container(i); other && other != added && other->isVisible())
             EXPECT_FALSE(placed.intersects(Geometry(*other))) << "covers item " << i;
-    ASSERT_TRUE(rig.WaitFor([&] { return added->hasFocus(); }, 10000))
+    ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(added); }, 10000))
         << "the keys are not on the new item: active " << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
         << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
         << ", main window's focus " << (w.focusWidget() ? w.focusWidget()->metaObject()->className() : "none");
@@ -106,11 +106,11 @@ TEST(DesignerKeysX, ChildAnItemAddedMovedAndSizedByKeysIsSavedWhereItWasPut) {
     QWidget* graph = screens->Items().Element(records::ControlKind::RPMGraph, screens->State().WorkingControls(graphIndex).ChildIndex);
     ASSERT_TRUE(rig.WaitFor([&] { return xchild::Exposed(&w) && graph && graph->isVisible(); }, 10000));
     xchild::ClickOn(*graph);
-    ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex)->Draggable(); }, 10000));
+    ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex)->Draggable() && xchild::KeysIn(&w); }, 10000));
     xinput::PressKeyWith("Control_L", "x");
     ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex) == nullptr; }, 10000)) << "not cut";
     xchild::ClickOn(*surface, QPoint(surface->width() - 8, surface->height() - 8));
-    ASSERT_TRUE(rig.WaitFor([&] { return surface->hasFocus(); }, 10000));
+    ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(surface); }, 10000));
     xinput::PressKeyWith("Control_L", "v");
     ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex) != nullptr; }, 10000)) << "not pasted";
     ContainerDragSize* pasted = screens->Items().Container(graphIndex);

@@ -53,6 +53,8 @@ bool InChild() { return xchild::InChild(kChildVariable); }
 void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
 using xchild::ClickOn;
 using xchild::Exposed;
+using xchild::HasKeys;
+using xchild::KeysIn;
 using xsteps::Steps;
 
 QWidget* Box() {
@@ -85,6 +87,8 @@ QLineEdit* Editor() {
     QLineEdit* e = list ? list->viewport()->findChild<QLineEdit*>() : nullptr;
     return e && e->isVisible() ? e : nullptr;
 }
+// The box on top has the keys (none shown: true).
+bool BoxHasKeysOrNone() { return !Box() || KeysIn(Box()); }
 
 void Type(const char* keys) {
     for (const char* k = keys; *k; ++k) xinput::PressKey(QByteArray(1, *k).constData());
@@ -121,8 +125,8 @@ void ActionCells(Steps& s, Action action, const QString& tests) {
     switch (action) {
         case Action::Delete:
             s.Add(what + ": a click on the folder", [tests] { ClickOn(*List()->viewport(), RowCentre(tests)); },
-                  [tests] { return List()->currentIndex() == Row(tests); });
-            s.Add(what + ": the Delete key asks", [] { xinput::PressKey("Delete"); }, [] { return Question() != nullptr; });
+                  [tests] { return List()->currentIndex() == Row(tests) && HasKeys(List()); });
+            s.Add(what + ": the Delete key asks", [] { xinput::PressKey("Delete"); }, [] { return KeysIn(Question()); });
             break;
         case Action::Rename:
             s.Add(what + ": a right click on the folder opens the menu",
@@ -137,13 +141,13 @@ void ActionCells(Steps& s, Action action, const QString& tests) {
                       for (QAction* a : menu->actions())
                           if (a->objectName() == QLatin1String("qt_rename_action")) ClickOn(*menu, menu->actionGeometry(a).center());
                   },
-                  [] { return Editor() != nullptr; });
+                  [] { return HasKeys(Editor()); });
             s.Add(what + ": a new name typed", [] { Type("xy"); }, [] { return Editor() && Editor()->text() == QLatin1String("xy"); });
             break;
         case Action::NewFolder:
             s.Add(what + ": a click on New Folder opens the editor",
                   [] { ClickOn(*FileDialog()->findChild<QToolButton*>(QStringLiteral("newFolderButton"))); },
-                  [] { return Editor() != nullptr; });
+                  [] { return HasKeys(Editor()); });
             s.Add(what + ": a name half typed", [] { Type("ha"); }, [] { return Editor() && Editor()->text() == QLatin1String("ha"); });
             break;
     }
@@ -204,12 +208,13 @@ TEST(FileDialogX, ChildActionsCrossedWithEndings) {
                     s.Add(end, [] { ::raise(SIGTERM); }, [] { return !Box(); });
                     break;
                 case Ending::Escape:
-                    s.Add(end, [] { xinput::PressKey("Escape"); }, [] { return FileDialog() && !Question() && !Editor(); });
+                    s.Add(end, [] { xinput::PressKey("Escape"); },
+                          [] { return FileDialog() && !Question() && !Editor() && KeysIn(FileDialog()); });
                     s.Add(end + " again closes the dialog", [] { xinput::PressKey("Escape"); }, [] { return !Box(); });
                     break;
                 case Ending::CloseBox:
                     s.Add(end, [] { xinput::SendClose(Box()->windowHandle()->winId()); },
-                          [] { return !Question() && !Editor(); });
+                          [] { return !Question() && !Editor() && BoxHasKeysOrNone(); });
                     s.Add(end + ": the dialog ends", [] { if (Box()) xinput::PressKey("Escape"); }, [] { return !Box(); });
                     break;
             }
@@ -269,13 +274,14 @@ TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
                     s.Add(end, [] { ::raise(SIGTERM); }, [] { return !Box(); });
                     break;
                 case Ending::Escape:
-                    s.Add(end, [] { xinput::PressKey("Escape"); }, [] { return FileDialog() && !Question() && !Editor(); });
+                    s.Add(end, [] { xinput::PressKey("Escape"); },
+                          [] { return FileDialog() && !Question() && !Editor() && KeysIn(FileDialog()); });
                     s.Add(end + " again closes the file dialog", [] { xinput::PressKey("Escape"); },
-                          [print] { return print() != nullptr; });
+                          [print] { return KeysIn(print()); });
                     break;
                 case Ending::CloseBox:
                     s.Add(end, [] { xinput::SendClose(Box()->windowHandle()->winId()); },
-                          [print] { return print() != nullptr; });
+                          [print] { return KeysIn(print()); });
                     break;
             }
             if (ending != Ending::SessionEnd)
@@ -327,7 +333,7 @@ TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
     s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
           [old] { return FileDialog() && Row(old).isValid(); }, 20000);
     s.Add("a click on the folder", [old] { ClickOn(*List()->viewport(), RowCentre(old)); },
-          [old] { return List()->currentIndex() == Row(old); });
+          [old] { return List()->currentIndex() == Row(old) && HasKeys(List()); });
     s.Add("the Delete key asks", [] { xinput::PressKey("Delete"); }, [] { return Question() != nullptr; });
     s.Add("SIGTERM ends the program", [] { ::raise(SIGTERM); }, [&] { return unloaded; }, 20000);
     s.Start();
@@ -411,7 +417,7 @@ TEST(OperatorInputBackupExport, ChildAnExportOverTheValveTrainConfigurationKeeps
               for (QAction* a : menu()->actions())
                   if (a->text() == QLatin1String("Export Data...")) ClickOn(*menu(), menu()->actionGeometry(a).center());
           },
-          [] { return FileDialog() != nullptr; }, 20000);
+          [] { return FileDialog() && HasKeys(FileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))); }, 20000);
     s.Add("the configuration file's name typed", [name] { TypeName(name); }, nameTyped);
     s.Add("Enter asks whether to replace it", [] { xinput::PressKey("Return"); }, [] { return Question() != nullptr; });
     s.Add("Yes replaces it",

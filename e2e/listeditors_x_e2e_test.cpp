@@ -32,15 +32,15 @@ void Type(const char* keys) {
     for (const char* k = keys; *k; ++k) xinput::PressKey(QByteArray(1, *k).constData());
 }
 
-// The message box up, shown; null when none.
+// The message box up, shown and with the keys; null when none.
 QMessageBox* Box() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && Exposed(box) && box->isActiveWindow() ? box : nullptr;
+    return box && Exposed(box) && xchild::KeysIn(box) ? box : nullptr;
 }
 
-// The editor open with the keyboard focus, shown over row `row` of `list` (from 0).
+// The editor open with the keys, shown over row `row` of `list` (from 0).
 bool OnRow(const QLineEdit* editor, const QAbstractItemView* list, int row) {
-    if (!editor || !editor->isVisible() || !editor->hasFocus() || !editor->window()->isActiveWindow()) return false;
+    if (!editor || !editor->isVisible() || !xchild::HasKeys(editor)) return false;
     return list->visualRect(list->model()->index(row, 1)).contains(editor->geometry().center());
 }
 
@@ -162,9 +162,9 @@ TEST(ListEditorsX, ChildARefusedValueKeepsTheEditorOnItsRow) {
         const int16_t second = steps->Steps()->Rpm()[2];
         const RealDialogsOnRig real(rig);
         xchild::ClickOn(*steps->viewport(), steps->visualRect(steps->model()->index(0, 0)).center());
-        ASSERT_TRUE(rig.WaitFor([&] { return steps->hasFocus() && steps->CurrentStep() == 1; }, 10000));
+        ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(steps) && steps->CurrentStep() == 1; }, 10000));
         xinput::PressKey("Return");
-        ASSERT_TRUE(rig.WaitFor([&] { return steps->OpenEditor() && steps->OpenEditor()->hasFocus(); }, 10000));
+        ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(steps->OpenEditor()); }, 10000));
         ASSERT_TRUE(RefusedAndKept(rig, "0", QStringLiteral("The RPM of a step must be a number from 1 to"),
                                    [steps] { return steps->OpenEditor(); }, steps, 0));
         Type("1500");

@@ -50,14 +50,14 @@ TEST(MenuKeysX, ChildEveryPagesMenuOpensFromTheKeyboard) {
         // A click puts the focus there.
         xchild::ClickOn(*target);
         if (auto* combo = qobject_cast<QComboBox*>(target)) {  // the click opened its list
-            ASSERT_TRUE(rig.WaitFor([&] { return combo->view()->isVisible(); }, 10000));
+            ASSERT_TRUE(rig.WaitFor([&] { return combo->view()->isVisible() && xchild::KeysIn(&w); }, 10000));
             xinput::PressKey("Escape");
             ASSERT_TRUE(rig.WaitFor([&] { return !combo->view()->isVisible(); }, 10000));
         }
-        ASSERT_TRUE(rig.WaitFor([&] { return target->hasFocus(); }, 10000));
+        ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(target); }, 10000));
         for (const bool shiftF10 : {false, true}) {
             SCOPED_TRACE(shiftF10 ? "Shift+F10" : "Menu");
-            ASSERT_TRUE(target->hasFocus());
+            ASSERT_TRUE(rig.WaitFor([&] { return xchild::HasKeys(target); }, 10000));
             if (shiftF10) xinput::PressKeyWith("Shift_L", "F10");
             else xinput::PressKey("Menu");
             ASSERT_TRUE(rig.WaitFor([&] { return MenuUp() != nullptr; }, 10000)) << "no menu opened";

@@ -41,6 +41,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -55,6 +56,8 @@ bool InChild() { return xchild::InChild(kChildVariable); }
 void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
 using xchild::ClickOn;
 using xchild::Exposed;
+using xchild::HasKeys;
+using xchild::KeysIn;
 using xsteps::Steps;
 
 void RightClickOn(const QWidget* w) {
@@ -94,7 +97,7 @@ QLineEdit* NameEntry(QFileDialog* d) { return d ? d->findChild<QLineEdit*>(QStri
 // and clicks and closes with Esc; its combo's list and its entry's context menu open and close with
 // Esc; the dialog stays through all of them. With `replace`, a name that exists and Return bring its
 // replace question, which Esc answers. Then "/" and Esc twice close the dialog: `closed` is the
-// step whose time says how long that took.
+// step of the last Esc, whose time says how long the dialog took to close.
 void FileDialogCells(Steps& s, const QString& name, bool replace, const QString& existing, const QString& closed) {
     auto dialog = [] { return BoxOf<QFileDialog>(); };
     auto popup = [] { return QApplication::activePopupWidget(); };
@@ -103,14 +106,16 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
         return e && e->completer() ? e->completer()->popup() : nullptr;
     };
     auto stays = [dialog, popup] { return dialog() && !popup(); };
-    s.Add(name + ": a click on the name entry, and \"/\"",
-          [dialog] {
-              QLineEdit* e = NameEntry(dialog());
-              e->clear();
-              ClickOn(*e);
-              QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
-          },
-          [list] { return list() && Exposed(list()) && QApplication::activePopupWidget() == list(); });
+    // A click on the name entry: the keys are on it.
+    auto clickEntry = [dialog] {
+        QLineEdit* e = NameEntry(dialog());
+        e->clear();
+        ClickOn(*e);
+    };
+    auto entryHasKeys = [dialog] { return HasKeys(NameEntry(dialog())); };
+    s.Add(name + ": a click on the name entry", clickEntry, entryHasKeys);
+    s.Add(name + ": \"/\" opens the completer's list", [] { xinput::PressKey("slash"); },
+          [list, dialog] { return list() && Exposed(list()) && QApplication::activePopupWidget() == list() && KeysIn(dialog()); });
     s.Add(name + ": Down in the completer's list",
           [] { xinput::PressKey("Down"); }, [list] { return list()->currentIndex().isValid(); });
     s.Add(name + ": a click on the list's first entry",
@@ -118,7 +123,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
               QAbstractItemView* l = list();
               ClickOn(*l->viewport(), l->visualRect(l->model()->index(0, 0)).center());
           },
-          [stays, dialog] { return stays() && NameEntry(dialog())->text() != QLatin1String("/"); });
+          [stays, dialog, entryHasKeys] { return stays() && NameEntry(dialog())->text() != QLatin1String("/") && entryHasKeys(); });
     s.Add(name + ": \"/\" again opens the list",
           [dialog] {
               NameEntry(dialog())->clear();
@@ -132,45 +137,37 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
               for (QComboBox* c : dialog()->findChildren<QComboBox*>())
                   if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
           },
-          [popup] { return popup() && qobject_cast<QAbstractItemView*>(popup()->findChild<QAbstractItemView*>()); });
+          [popup, dialog] { return popup() && popup()->findChild<QAbstractItemView*>() && KeysIn(dialog()); });
     s.Add(name + ": Esc closes the combo's list", [] { xinput::PressKey("Escape"); }, stays);
     s.Add(name + ": a right click on the name entry opens its menu", [dialog] { RightClickOn(NameEntry(dialog())); },
-          [popup] { return qobject_cast<QMenu*>(popup()); });
+          [popup, dialog] { return qobject_cast<QMenu*>(popup()) && KeysIn(dialog()); });
     s.Add(name + ": Esc closes the menu", [] { xinput::PressKey("Escape"); }, stays);
     if (replace) {
-        s.Add(name + ": a name that exists and Return bring the replace question",
+        s.Add(name + ": a name that exists, and a click at its end",
               [dialog, existing] {
                   QFileDialog* d = dialog();
                   d->setDirectory(QFileInfo(existing).absolutePath());
                   QLineEdit* e = NameEntry(d);
                   e->setText(QFileInfo(existing).fileName());
                   ClickOn(*e, QPoint(e->width() - 4, e->height() / 2));
-                  QTimer::singleShot(300, [] { xinput::PressKey("Return"); });
               },
-              [] { return BoxOf<QMessageBox>() && QApplication::activeWindow() == BoxOf<QMessageBox>(); });
+              entryHasKeys);
+        s.Add(name + ": Return brings the replace question", [] { xinput::PressKey("Return"); },
+              [] { return KeysIn(BoxOf<QMessageBox>()); });
         s.Add(name + ": Esc answers the replace question", [] { xinput::PressKey("Escape"); }, stays);
     }
-    s.Add(name + ": \"/\" opens the list",
-          [dialog] {
-              NameEntry(dialog())->clear();
-              ClickOn(*NameEntry(dialog()));
-              QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
-          },
-          [list] { return list() && list()->isVisible(); });
-    s.Add(closed,
-          [] {
-              xinput::PressKey("Escape");
-              QTimer::singleShot(100, [] { xinput::PressKey("Escape"); });
-          },
-          [dialog] { return !dialog(); }, 5000);
+    s.Add(name + ": a click on the name entry again", clickEntry, entryHasKeys);
+    s.Add(name + ": \"/\" opens the list", [] { xinput::PressKey("slash"); }, [list] { return list() && list()->isVisible(); });
+    s.Add(name + ": Esc closes the list again", [] { xinput::PressKey("Escape"); },
+          [stays, list, dialog] { return stays() && !list()->isVisible() && KeysIn(dialog()); }, 5000);
+    s.Add(closed, [] { xinput::PressKey("Escape"); }, [dialog] { return !dialog(); }, 5000);
 }
 
 
-// The question with this ending, shown and with the window system's keys (the keys the steps press
-// next go where the window manager has put the focus, which comes a moment after the box shows).
+// The question with this ending, shown and with the keys.
 QMessageBox* Question(const char* ending) {
     QMessageBox* q = BoxOf<QMessageBox>();
-    return q && q->text().endsWith(QLatin1String(ending)) && QApplication::activeWindow() == q ? q : nullptr;
+    return q && q->text().endsWith(QLatin1String(ending)) && KeysIn(q) ? q : nullptr;
 }
 
 // The questions asked inside a real-time test paused with its drive stopped. The pause window's
@@ -240,12 +237,10 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
           [pause] { return TestRunning() && !TestPaused() && !pause()->isVisible(); }, 20000);
     s.Add("the close box asks while the test runs", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
           [] { return Question("Leave now, stop the motor and lose the test?") != nullptr; });
-    s.Add("Tab and Return on Yes end the program",
-          [] {
-              xinput::PressKey("Tab");
-              QTimer::singleShot(100, [] { xinput::PressKey("Return"); });
-          },
-          [&rig] { return rig.Window().IsUnloaded(); }, 30000);
+    auto runningLeaveQuestion = [] { return Question("Leave now, stop the motor and lose the test?"); };
+    s.Add("Tab moves its focus to Yes", [] { xinput::PressKey("Tab"); }, tabTo(runningLeaveQuestion, QMessageBox::Yes));
+    s.Add("Return on Yes ends the program", [] { xinput::PressKey("Return"); }, [&rig] { return rig.Window().IsUnloaded(); },
+          30000);
 }
 
 }  // namespace
@@ -284,20 +279,20 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
               testInHand = common::OperationInHand() == common::OperationKind::Test;
               RightClickOn(save()->txtTestName);
           },
-          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
+          [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) && KeysIn(save()); });
     s.Add("Esc closes the menu", [] { xinput::PressKey("Escape"); },
           [&] { return save() && !QApplication::activePopupWidget(); });
     // Tab in the comment moves the focus on, as everywhere else, and types nothing into it.
     qsizetype commentLength = -1;
-    s.Add("a click in the comment, \"a\" and Tab move the focus on",
+    s.Add("a click in the comment",
           [&] {
               commentLength = save()->txtComments->toPlainText().size();
               ClickOn(*save()->txtComments);
-              QTimer::singleShot(300, [] {
-                  xinput::PressKey("a");
-                  QTimer::singleShot(200, [] { xinput::PressKey("Tab"); });
-              });
           },
+          [&] { return save() && HasKeys(save()->txtComments); });
+    s.Add("\"a\" typed into it", [] { xinput::PressKey("a"); },
+          [&] { return save() && save()->txtComments->toPlainText().size() == commentLength + 1; });
+    s.Add("Tab moves the focus on", [] { xinput::PressKey("Tab"); },
           [&] {
               const QString text = save() ? save()->txtComments->toPlainText() : QString();
               return save() && text.size() == commentLength + 1 && !text.contains(QLatin1Char('\t')) &&
@@ -313,7 +308,7 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
               save()->txtDirectory->setText(folder + QStringLiteral("/gone"));
               ClickOn(*save()->btnOk);
           },
-          [] { return BoxOf<QMessageBox>() != nullptr; });
+          [] { return KeysIn(BoxOf<QMessageBox>()); });
     s.Add("Esc closes the message", [] { xinput::PressKey("Escape"); }, [&] { return save() != nullptr; });
     s.Add("OK saves the test",
           [&] {
@@ -345,7 +340,7 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
               printInHand = common::OperationInHand() == common::OperationKind::Print;
               ClickOn(*BoxOf<dialogs::frmPrint>()->cmbPrinters);
           },
-          [] { return QApplication::activePopupWidget() != nullptr; });
+          [] { return QApplication::activePopupWidget() && KeysIn(BoxOf<dialogs::frmPrint>()); });
     s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
           [] { return BoxOf<dialogs::frmPrint>() && !QApplication::activePopupWidget(); });
     s.Add("OK brings the print's file dialog", [] { ClickOn(*BoxOf<dialogs::frmPrint>()->btnOk); },
@@ -416,7 +411,7 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
               for (QComboBox* c : setupBox()->findChildren<QComboBox*>())
                   if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
           },
-          [] { return QApplication::activePopupWidget() != nullptr; });
+          [&] { return QApplication::activePopupWidget() && KeysIn(setupBox()); });
     s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
           [&] { return setupBox() && !QApplication::activePopupWidget(); });
     s.Add("Esc closes Print Setup", [] { xinput::PressKey("Escape"); },
@@ -440,17 +435,22 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
         // The page shown and drawn, its own work (a drive page reads the drive) ended.
         s.Add(page + " shows", [&rig, page] { xsteps::WhenReady([&rig, page] { rig.Click(page); }); },
               [shown] { return shown() && common::MayStart(); }, 30000);
+        // The click's outcome: the tree tells it clicked (on the release; the page's list then shows
+        // the group), not merely the group current (on the press).
+        auto clicked = std::make_shared<bool>(false);
         if (p.groups)
             s.Add(page + "'s first group is clicked",
-                  [shown] {
+                  [shown, clicked] {
                       QTreeWidget* t = shown();
                       if (!t || !t->topLevelItem(0) || !t->topLevelItem(0)->child(0)) return;
                       t->expandAll();
+                      QObject::connect(t, &QTreeWidget::itemClicked, t, [clicked](QTreeWidgetItem*) { *clicked = true; });
                       ClickOn(*t->viewport(), t->visualItemRect(t->topLevelItem(0)->child(0)).center());
                   },
-                  [shown] {
+                  [shown, clicked] {
                       QTreeWidget* t = shown();
-                      return t && t->topLevelItem(0) && t->currentItem() == t->topLevelItem(0)->child(0) && common::MayStart();
+                      return *clicked && t && t->topLevelItem(0) && t->currentItem() == t->topLevelItem(0)->child(0) &&
+                             common::MayStart();
                   },
                   30000);
         s.Add(name + " opens",

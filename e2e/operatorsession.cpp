@@ -30,6 +30,8 @@ void PressEscape(QPoint over);
 void PressSpace();
 void PressShiftTab();
 void SendCloseMessage(unsigned long window);
+// The window with the X server's keyboard focus; 0 with none.
+unsigned long FocusWindow();
 
 // A telegram line of the rig's log received from the program: its bytes.
 QStringList Received(const QString& line) {
@@ -117,8 +119,9 @@ bool OperatorSession::Start(QString* why) {
         return false;
     }
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (withWm_ && !openbox.isEmpty() && !testing_support::StartOpenbox(wm_, display_, [] { return WindowManagerRunning(); })) {
-        *why = QStringLiteral("the window manager did not start");
+    QString wmWhy;
+    if (withWm_ && !openbox.isEmpty() && !testing_support::StartOpenbox(wm_, display_, [] { return WindowManagerRunning(); }, &wmWhy)) {
+        *why = QStringLiteral("the window manager did not start: ") + wmWhy;
         return false;
     }
     if (!run_.StartRig({QStringLiteral("--log"), run_.Path(QStringLiteral("rig.log"))})) {
@@ -334,6 +337,8 @@ bool OperatorSession::FocusToolBoxStop() {
     // The entry has the focus; Stop comes before it in the tab order. Each key waits for the report of
     // the focus it moved: a report that comes late must not send the focus past Stop.
     Wait([&] { return focus_.value(toolBox) != before; }, 3000);
+    // The keys on the tool box: a window manager gives it the focus the click asked for a while later.
+    if (withWm_) Wait([&] { return FocusWindow() == others_.value(toolBox); }, 10000);
     for (int i = 0; i < 6; ++i) {
         const QString at = focus_.value(toolBox);
         if (at == QLatin1String("Stop")) return true;
@@ -441,8 +446,10 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
     ToggleRigLine();
     if (Wait([&] { return StopSince(line); }, 10000)) o.stopAfterGiveBackMs = clock_.elapsed() - t1;
     o.atRestUnderBox = Wait([&] { return MotorRpm() < 1; }, 60000) && BoxOpen();
-    // Every box closed by Esc, one after the other.
+    // Every box closed by Esc, one after the other, each once it has the keys (a box gets the focus
+    // a while after it shows, or after the box before it closed).
     for (int i = 0; i < 6 && !o.ended; ++i) {
+        Wait([&] { return !BoxOpen() || FocusWindow() == others_.value(QStringLiteral("QMessageBox")); }, 10000);
         if (BoxOpen()) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
         o.ended = Wait([&] { return !BoxOpen() && !running_ && stopped_; }, 10000);
     }
@@ -936,5 +943,13 @@ void PressEscape(QPoint over) {
 }
 
 void SendCloseMessage(unsigned long window) { xinput::SendCloseOn(g_x, window); }
+
+unsigned long FocusWindow() {
+    if (!g_x) return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(g_x, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -121,12 +122,20 @@ bool DownloadAll(TestRunRig& rig, int32_t expected) {
            rig.WaitFor([&] { return rig.Rig().Model().RawValue(205) == expected * 1000 && !rig.TestLocked(); }, 60000);
 }
 
+// The motor's speed noted at a moment of the test (ms from its start).
+struct Speed {
+    qint64 at;
+    double rpm;
+};
+
 // The bar's Start clicked: the test runs and ends (false when it did not start or end in time). Every
-// 20 ms the motor's speed is noted.
-bool RunTest(TestRunRig& rig, std::vector<double>* speeds) {
+// 20 ms (or as often as a loaded machine gives the timer) the motor's speed is noted.
+bool RunTest(TestRunRig& rig, std::vector<Speed>* speeds) {
     if (!ShowPage(rig, QStringLiteral("Cycle"), QStringLiteral("Test - Cycle")) || !ClickBar(rig, QStringLiteral("Start"))) return false;
     QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&] { speeds->push_back(rig.Rig().MotorRPM()); });
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&sample, &QTimer::timeout, [&] { speeds->push_back({since.elapsed(), rig.Rig().MotorRPM()}); });
     sample.start(20);
     return rig.WaitFor([] { return TestRunning(); }, 15000) && rig.WaitFor([] { return TestStopped() && !TestRunning(); }, 120000);
 }
@@ -169,8 +178,18 @@ std::vector<int16_t> SaveOptions(TestRunRig& rig) {
 }
 
 // Samples within 100 RPM of rpm.
-int Near(const std::vector<double>& speeds, double rpm) {
-    return static_cast<int>(std::count_if(speeds.begin(), speeds.end(), [rpm](double s) { return std::abs(s - rpm) <= 100; }));
+double Fastest(const std::vector<Speed>& speeds) {
+    double fastest = 0;
+    for (const Speed& s : speeds) fastest = std::max(fastest, s.rpm);
+    return fastest;
+}
+
+// How long the motor turned within 100 RPM of rpm: each noted speed stands until the next is noted.
+qint64 HeldMs(const std::vector<Speed>& speeds, double rpm) {
+    qint64 held = 0;
+    for (size_t i = 0; i + 1 < speeds.size(); ++i)
+        if (std::abs(speeds[i].rpm - rpm) <= 100) held += speeds[i + 1].at - speeds[i].at;
+    return held;
 }
 
 void WriteParameterFile(const QString& folder) {
@@ -207,9 +226,9 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
     {
         SCOPED_TRACE("one 8000 RPM step");
         rig.OneAutomaticStep(8000);
-        std::vector<double> speeds;
+        std::vector<Speed> speeds;
         ASSERT_TRUE(RunTest(rig, &speeds)) << State(rig);
-        const double fastest = speeds.empty() ? 0 : *std::max_element(speeds.begin(), speeds.end());
+        const double fastest = Fastest(speeds);
         EXPECT_GT(fastest, 5700);
         EXPECT_LE(fastest, 6300);
     }
@@ -239,7 +258,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         ASSERT_TRUE(rig.WaitFor(
             [&] {
                 QWidget* f = QApplication::focusWidget();
-                return f && f != list && list->isAncestorOf(f) && f->isVisible() && f->window()->isActiveWindow();
+                return f && f != list && list->isAncestorOf(f) && f->isVisible() && xchild::HasKeys(f);
             },
             10000))
             << "no editor opened on 205's value";
@@ -259,17 +278,17 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         rig.UseStripChartScreen();
         rig.Dialogs().Clear();
         rig.AnswerSaveDialog(true);
-        std::vector<double> speeds;
+        std::vector<Speed> speeds;
         ASSERT_TRUE(RunTest(rig, &speeds)) << State(rig);
         EXPECT_EQ(MaxRPM, 10000);
         EXPECT_TRUE(Told(rig, QStringLiteral("given back"))) << rig.Dialogs().MessageTexts().join('|').toStdString();
         EXPECT_TRUE(Told(rig, QStringLiteral("=5000: used as set")));
         EXPECT_TRUE(Told(rig, QStringLiteral("=8000: used as set")));
         EXPECT_EQ(c.steps.RPM, (std::vector<int16_t>{0, 5000, 8000}));
-        // The motor held each step's speed for a while (a second's dwell, 50 samples).
-        EXPECT_GE(Near(speeds, 5000), 10);
-        EXPECT_GE(Near(speeds, 8000), 10);
-        EXPECT_LE(*std::max_element(speeds.begin(), speeds.end()), 8300);
+        // The motor held each step's speed for a while (a second's dwell; a fifth of it at least).
+        EXPECT_GE(HeldMs(speeds, 5000), 200);
+        EXPECT_GE(HeldMs(speeds, 8000), 200);
+        EXPECT_LE(Fastest(speeds), 8300);
         const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
         ASSERT_EQ(files.size(), 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
         records::CycleFile stored;

@@ -44,6 +44,8 @@ constexpr const char* kChildVariable = "MORVANEL_PRINTSETUP_X_CHILD";
 
 using xchild::ClickOn;
 using xchild::Exposed;
+using xchild::HasKeys;
+using xchild::KeysIn;
 using xsteps::Steps;
 
 QWidget* Box() {
@@ -174,13 +176,9 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
                   if (b->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Options"))) return ClickOn(*b);
           },
           [] { return In<QSpinBox>(SetupBox(), "copies")->isVisible(); });
-    s.Add("copies: a click in the box and Up",
-          [] {
-              QSpinBox* copies = In<QSpinBox>(SetupBox(), "copies");
-              ClickOn(*copies);
-              QTimer::singleShot(300, [] { xinput::PressKey("Up"); });
-          },
-          [] { return In<QSpinBox>(SetupBox(), "copies")->value() == 2; });
+    s.Add("copies: a click in the box", [] { ClickOn(*In<QSpinBox>(SetupBox(), "copies")); },
+          [] { return HasKeys(In<QSpinBox>(SetupBox(), "copies")); });
+    s.Add("copies: Up", [] { xinput::PressKey("Up"); }, [] { return In<QSpinBox>(SetupBox(), "copies")->value() == 2; });
     s.Add("Properties opens the page set-up", [] { ClickOn(*In<QPushButton>(SetupBox(), "properties")); },
           [] { return PropertiesBox() != nullptr; });
     s.Add("a click on the paper list opens it", [] { ClickOn(*In<QComboBox>(PropertiesBox(), "pageSizeCombo")); },
@@ -231,15 +229,23 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
               db->Page().ShowCycleMenu(db->Page().Cycledb, QPoint(40, 40));
           },
           [] { return qobject_cast<dialogs::frmPrint*>(Box()) != nullptr; });
+    // The copies' list open: the row it stands on.
+    const auto copiesRow = [] {
+        auto* f = qobject_cast<dialogs::frmPrint*>(Box());
+        return f && QApplication::activePopupWidget() && f->cmbNumCopies->view()->isVisible()
+                   ? f->cmbNumCopies->view()->currentIndex().row()
+                   : -1;
+    };
+    int openedOn = -1;
     s.Add("a click on the copies opens their list",
           [] { ClickOn(*qobject_cast<dialogs::frmPrint*>(Box())->cmbNumCopies); },
-          [] { return QApplication::activePopupWidget() != nullptr; });
-    s.Add("Down twice and Return choose 3",
-          [] {
-              xinput::PressKey("Down");
-              QTimer::singleShot(100, [] { xinput::PressKey("Down"); });
-              QTimer::singleShot(200, [] { xinput::PressKey("Return"); });
-          },
+          [&openedOn, copiesRow] {
+              openedOn = copiesRow();
+              return openedOn >= 0 && KeysIn(Box());
+          });
+    s.Add("Down", [] { xinput::PressKey("Down"); }, [&openedOn, copiesRow] { return copiesRow() == openedOn + 1; });
+    s.Add("Down again", [] { xinput::PressKey("Down"); }, [&openedOn, copiesRow] { return copiesRow() == openedOn + 2; });
+    s.Add("Return chooses 3", [] { xinput::PressKey("Return"); },
           [] {
               auto* f = qobject_cast<dialogs::frmPrint*>(Box());
               return f && !QApplication::activePopupWidget() && f->cmbNumCopies->currentText() == QLatin1String("3");
@@ -267,9 +273,9 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
               if (!PropertiesBox()) return false;
               paperShown = In<QComboBox>(PropertiesBox(), "pageSizeCombo")->currentText();
               landscapeShown = In<QRadioButton>(PropertiesBox(), "landscape")->isChecked();
-              return true;
+              return KeysIn(PropertiesBox());
           });
-    s.Add("Esc closes the page set-up", [] { xinput::PressKey("Escape"); }, [] { return SetupBox() != nullptr; });
+    s.Add("Esc closes the page set-up", [] { xinput::PressKey("Escape"); }, [] { return KeysIn(SetupBox()); });
     s.Add("Esc closes Print Setup", [] { xinput::PressKey("Escape"); }, Idle);
     s.Add("the next listing prints",
           [&] {
@@ -321,19 +327,26 @@ TEST(PrintSetupX, ChildPropertiesWorkedByKeysOnAQueue) {
     choices.layout = print::SetupOn(QPageSize(QPageSize::A4)).layout;
     choices.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("2"));
     Steps s;
-    s.Await("Print Setup shows", [] { return SetupBox() != nullptr; }, 20000);
+    s.Await("Print Setup shows", [] { return KeysIn(SetupBox()); }, 20000);
     s.Add("Alt+R opens the Properties", [] { xinput::PressKeyWith("Alt_L", "r"); }, [] { return PropertiesBox() != nullptr; });
+    // The list open: the row it stands on.
+    const auto sheetsRow = [] {
+        QComboBox* c = In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo");
+        return c && QApplication::activePopupWidget() && c->view()->isVisible() ? c->view()->currentIndex().row() : -1;
+    };
+    int openedOn = -1;
     s.Add("a click on the pages per sheet opens their list",
           [] { ClickOn(*In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo")); },
-          [] { return QApplication::activePopupWidget() != nullptr; });
-    s.Add("Up and Return choose 1 (1x1)",
-          [] {
-              xinput::PressKey("Up");
-              QTimer::singleShot(200, [] { xinput::PressKey("Return"); });
-          },
+          [&openedOn, sheetsRow] {
+              openedOn = sheetsRow();
+              return openedOn >= 0 && KeysIn(PropertiesBox());
+          });
+    s.Add("Up", [] { xinput::PressKey("Up"); }, [&openedOn, sheetsRow] { return sheetsRow() == openedOn - 1; });
+    s.Add("Return chooses 1 (1x1)", [] { xinput::PressKey("Return"); },
           [] {
               return !QApplication::activePopupWidget() &&
-                     In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo")->currentText() == QLatin1String("1 (1x1)");
+                     In<QComboBox>(PropertiesBox(), "pagesPerSheetCombo")->currentText() == QLatin1String("1 (1x1)") &&
+                     KeysIn(PropertiesBox());
           });
     s.Add("Return is the Properties' OK", [] { xinput::PressKey("Return"); }, [] { return !PropertiesBox() && SetupBox(); });
     s.Add("OK closes Print Setup", [] { ClickOk(SetupBox()); }, [] { return !Box(); });

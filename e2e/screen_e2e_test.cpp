@@ -89,7 +89,8 @@ TEST(ProgramScreen, FirstStartUnderAWindowManagerPutsTheFrameOnTheScreen) {
     const QString display = testing_support::StartXvfb(xvfb);
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     QProcess wm;
-    ASSERT_TRUE(testing_support::StartOpenbox(wm, display)) << "openbox did not come to manage the screen";
+    QString why;
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, display, {}, &why)) << "openbox did not come to manage the screen: " << why.toStdString();
 
     ProgramRun run;  // a fresh registry store: the first start, the saved place 0, 0
     run.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

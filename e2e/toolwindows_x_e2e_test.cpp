@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +55,28 @@ int HighlightPixels(QWidget& w) {
     return n;
 }
 
+// Counts the close events that reach a window (the window's own handling comes after).
+struct CloseCounter : QObject {
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close) ++closes;
+        return false;
+    }
+};
+
+// Counts the presses of a key that reach a widget of a window, wherever the program hands them.
+struct KeyCounter : QObject {
+    const QWidget* window;
+    int key;
+    int presses = 0;
+    KeyCounter(const QWidget* w, int k) : window(w), key(k) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* to = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::KeyPress && to && to->window() == window && static_cast<QKeyEvent*>(e)->key() == key) ++presses;
+        return false;
+    }
+};
+
 }  // namespace
 
 // Run only in the child, on the X server. The run goes on inside Start (its waits run the events):
@@ -80,6 +103,10 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
 
     enum Step { Running, Pausing, ClosedWhilePausing, Paused, ClosedWhenPaused, Continued, Resumed } step = Running;
     bool keptWhilePausing = false, keptWhenPaused = false, captionPaused = false, captionAfter = true;
+    // Each close judged once it reached the window and the window had its say.
+    CloseCounter closes;
+    int closesBefore = 0;
+    bool closeCameWhilePausing = false, closeCameWhenPaused = false;
     QElapsedTimer since;
     testruns::frmPauseTest* pause = nullptr;
     QTimer operatorSteps;
@@ -95,24 +122,30 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
             case Pausing:
                 // The close while the drive stops.
                 if (!Exposed(pause)) break;
+                pause->installEventFilter(&closes);
+                closesBefore = closes.closes;
                 xinput::SendClose(pause->windowHandle()->winId());
                 since.start();
                 step = ClosedWhilePausing;
                 break;
             case ClosedWhilePausing:
-                if (since.elapsed() < 1000) break;
+                if (closes.closes == closesBefore && since.elapsed() < 20000) break;
+                closeCameWhilePausing = closes.closes > closesBefore;
                 keptWhilePausing = Exposed(pause);
                 step = Paused;
                 break;
             case Paused:
                 // The close once the pause may be answered.
                 if (!pause || !pause->btnContinue->isEnabled() || !Exposed(pause)) break;
+                pause->installEventFilter(&closes);
+                closesBefore = closes.closes;
                 xinput::SendClose(pause->windowHandle()->winId());
                 since.start();
                 step = ClosedWhenPaused;
                 break;
             case ClosedWhenPaused:
-                if (since.elapsed() < 1000) break;
+                if (closes.closes == closesBefore && since.elapsed() < 20000) break;
+                closeCameWhenPaused = closes.closes > closesBefore;
                 keptWhenPaused = Exposed(pause);
                 captionPaused = TestPaused() && rig.Window().windowTitle().contains(QLatin1String("Paused"));
                 // Continue, clicked, resumes the test.
@@ -141,6 +174,8 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
     rig.Click(QStringLiteral("Start"));
     // Stopped from the pause (the window gone with the close) after 60 s at the most.
     rig.WaitFor([&] { return step == Resumed || (step >= Paused && since.isValid() && since.elapsed() > 60000); }, 90000);
+    EXPECT_TRUE(closeCameWhilePausing) << "the close while the drive stopped did not reach the pause window";
+    EXPECT_TRUE(closeCameWhenPaused) << "the close when paused did not reach the pause window";
     EXPECT_TRUE(keptWhilePausing) << "the close box took the pause window while the drive stopped";
     EXPECT_TRUE(keptWhenPaused) << "the close box took the pause window: Continue is out of reach";
     EXPECT_TRUE(captionPaused);
@@ -189,6 +224,8 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     bool toldBeside = false;
     QToolButton* focused = nullptr;
     int marked = 0, unmarked = 0;
+    KeyCounter returns(tb, Qt::Key_Return);
+    qApp->installEventFilter(&returns);
     QElapsedTimer since;
     QTimer operatorSteps;
     QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
@@ -206,7 +243,7 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
                 break;
             case Clicked:
                 // The click activated the tool box; a speed typed and Enter, as if the entry took them.
-                if (QApplication::activeWindow() != tb || !QApplication::focusWidget()) {
+                if (!xchild::KeysIn(tb) || !QApplication::focusWidget()) {
                     if (since.elapsed() > 5000) step = Done;
                     break;
                 }
@@ -218,9 +255,10 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
                 step = Typed;
                 break;
             case Typed:
-                // The keys are not dropped in silence: the reason shows beside the entry.
+                // The keys are not dropped in silence: the reason shows beside the entry. Judged once
+                // Enter reached the tool box and the reason showed (or a while passed).
                 if (QToolTip::isVisible() && QToolTip::text() == tipWhileDisabled) toldBeside = true;
-                if (since.elapsed() < 1000) break;
+                if ((returns.presses == 0 || !toldBeside) && since.elapsed() < 10000) break;
                 stoppedByKeys = !TestRunning() || StopRequested();
                 // The operator's Tab takes the focus to Stop.
                 xinput::PressKey("Tab");
@@ -248,7 +286,9 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     });
     operatorSteps.start(20);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return step == Done; }, 60000)) << "at step " << step;
+    const bool done = rig.WaitFor([&] { return step == Done; }, 60000);
+    qApp->removeEventFilter(&returns);
+    ASSERT_TRUE(done) << "at step " << step;
     if (TestRunning()) rig.Click(QStringLiteral("Stop"));
     EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
 
@@ -258,6 +298,7 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     // The click activated the tool box, whose focus rests on the box: no button has it, and the
     // typed speed and Enter stop nothing.
     EXPECT_TRUE(restsOnBox) << "the focus is on " << focusedOn.toStdString();
+    EXPECT_GT(returns.presses, 0) << "Enter did not reach the tool box";
     EXPECT_FALSE(stoppedByKeys) << "Enter after a speed typed during the ramp stopped the test";
     // The disabled entry says why, and the keys typed meanwhile show that reason beside it.
     EXPECT_EQ(tipWhileDisabled, "A speed can be typed once the drive has reached the step's speed.");
@@ -301,8 +342,7 @@ TEST(ToolWindowsX, ChildTheBarAndTheToolBoxByKeysDuringATest) {
     ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&w) && Exposed(tb); }, 10000));
     const auto onBar = [&] { return bar->CaptionOf(QApplication::focusWidget()); };
     const auto keysIn = [](QWidget* window) {
-        return QApplication::activeWindow() == window && QApplication::focusWidget() &&
-               QApplication::focusWidget()->window() == window;
+        return xchild::KeysIn(window) && QApplication::focusWidget() && QApplication::focusWidget()->window() == window;
     };
     const auto held = [&] { return w.windowTitle().contains(QLatin1String("Paused")); };
 
@@ -314,7 +354,7 @@ TEST(ToolWindowsX, ChildTheBarAndTheToolBoxByKeysDuringATest) {
     };
     const std::vector<Step> steps = {
         {"the motor turns, the keys on the main window", [&] { w.activateWindow(); },
-         [&] { return TestRunning() && rig.Rig().MotorRPM() > 300 && QApplication::activeWindow() == &w; }},
+         [&] { return TestRunning() && rig.Rig().MotorRPM() > 300 && xchild::KeysIn(&w); }},
         {"F10 puts the keys on the bar's Pause or Stop", [] { xinput::PressKey("F10"); },
          [&] { return onBar() == QLatin1String("Pause") || onBar() == QLatin1String("Stop"); }},
         {"End reaches Stop", [] { xinput::PressKey("End"); }, [&] { return onBar() == QLatin1String("Stop"); }},
@@ -379,7 +419,7 @@ TEST(ToolWindowsX, ChildDriveListScrollBarFitsTheGroupShown) {
     const auto groups = tree->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(groups.size(), 1);
     ClickOn(*tree->viewport(), tree->visualItemRect(groups.first()).center());
-    ASSERT_TRUE(rig.WaitFor([&] { return list->topLevelItemCount() == 33; }, 5000));
+    ASSERT_TRUE(rig.WaitFor([&] { return list->topLevelItemCount() == 33; }, 10000));
     QScrollBar* bar = list->verticalScrollBar();
     // Scrolled down by the wheel over the list, as far as it goes.
     for (int i = 0; i < 3; ++i) {
@@ -388,7 +428,7 @@ TEST(ToolWindowsX, ChildDriveListScrollBarFitsTheGroupShown) {
         xinput::Wheel(c.x(), c.y(), false);
         rig.WaitFor([&] { return bar->value() != before || bar->value() == bar->maximum(); }, 3000);
     }
-    ASSERT_TRUE(rig.WaitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, 3000))
+    ASSERT_TRUE(rig.WaitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, 10000))
         << bar->value() << " of " << bar->maximum();
     const QRect last = list->visualItemRect(list->topLevelItem(32));
     EXPECT_TRUE(list->viewport()->rect().contains(last)) << "the last row is not shown at the end of the bar";

@@ -72,6 +72,14 @@ void PressKeyWith(const char* modifier, const char* keysym) {
     XFlush(g_x);
 }
 
+unsigned long FocusWindow() {
+    if (!g_x) return 0;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(g_x, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
 void SendClose(unsigned long window) { SendCloseOn(g_x, window); }
 
 void SendCloseOn(void* display, unsigned long window) {

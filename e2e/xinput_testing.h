@@ -20,6 +20,9 @@ void PressKey(const char* keysym);
 void KeyDown(const char* keysym, bool down);
 // A key pressed and released while a modifier key ("Shift_L") is held.
 void PressKeyWith(const char* modifier, const char* keysym);
+// The window that has the X server's keyboard focus (its X id): where the keys pressed now go. 0 with
+// none (or the pointer's root).
+unsigned long FocusWindow();
 // The close box of the window with this X id, as the window manager tells it.
 void SendClose(unsigned long window);
 // The same on another connection to the X server (an Xlib Display*).

@@ -1,11 +1,14 @@
 #pragma once
 // The operator's steps on a real X server, one after the other from a timer, so that they go on
 // inside the boxes' own loops.
+#include "xinput_testing.h"
+
 #include "common/operation.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWindow>
 #include <QVariant>
 #include <QMap>
 #include <QString>
@@ -86,14 +89,25 @@ private:
         }
     }
 
-    // What the operator had in front of them when a step failed: the windows shown and a box's text.
+    // What the operator had in front of them when a step failed: the windows shown and a box's text,
+    // and which of them has the keys (the X server's focus, and the program's focus window).
     static QString OnScreen() {
         QString shown;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             shown += QStringLiteral("\n  shown: %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+            if (w->windowHandle()) shown += QStringLiteral(" (window %1)").arg(w->windowHandle()->winId());
             if (const QVariant t = w->property("text"); t.isValid()) shown += QStringLiteral(": ") + t.toString();
         }
+        const QWindow* focus = QGuiApplication::focusWindow();
+        const QWidget* active = QApplication::activeWindow();
+        shown += QStringLiteral("\n  keys: X focus on window %1, focus window %2, active %3, popup %4")
+                     .arg(xinput::FocusWindow())
+                     .arg(focus ? focus->winId() : 0)
+                     .arg(active ? QString::fromLatin1(active->metaObject()->className()) : QStringLiteral("none"),
+                          QApplication::activePopupWidget()
+                              ? QString::fromLatin1(QApplication::activePopupWidget()->metaObject()->className())
+                              : QStringLiteral("none"));
         return shown;
     }
 

@@ -170,6 +170,9 @@ bool TestRunSubsystem::AbortConfirmed() {
     const int sure = dialogs::MsgBox(QStringLiteral("The test is paused; the motor is at rest.") + QStringLiteral("\r\n") +
                                          QStringLiteral("Abort the test here?"),
                                      dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
+    // The click that asked answers Abort by its press and again by its release: one that came while
+    // it was asked is that click, not a second answer.
+    if (st_.PauseTestAnswer == kPauseAbort) st_.PauseTestAnswer = 0;
     // Meanwhile the pause may have ended otherwise (Stop, the window closing): that way wins.
     if (!TestPaused() || FormUnloading || st_.PauseTestAnswer != 0) return false;
     if (sure == dialogs::vbYes) return true;

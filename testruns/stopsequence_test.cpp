@@ -568,6 +568,41 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
     EXPECT_FALSE(f.shell.editLock);
 }
 
+// The click on "Abort Test" answers by its press and again by its release; the question can come
+// between the two on a loaded machine. No then still gives the pause back, its buttons enabled and
+// its poll running, and a later Abort asks again.
+TEST(StopSequence, AnAbortClickThatAnswersAgainWhileAskedLeavesNoStuckPause) {
+    BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>> f;
+    PauseOneStepRealTime(f);
+    f.RunStopSequence();
+    frmPauseTest* w = f.runs->PauseWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(f.runs->IsPausedAbort(w->btnAbort));
+    const QString question = QStringLiteral("The test is paused; the motor is at rest.\r\nAbort the test here?");
+    f.dialogs.onMessage = [&](const QString& text) {
+        if (text == question) f.runs->AbortFromGesture();  // the release, come while the question is up
+    };
+    f.dialogs.QueueAnswer(dialogs::vbNo);
+    f.runs->AbortFromGesture();  // the press
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+    EXPECT_EQ(f.dialogs.MessageTexts(), QStringList{question});
+    EXPECT_TRUE(TestPaused());
+    EXPECT_TRUE(w->btnAbort->isEnabled());
+    EXPECT_TRUE(w->btnContinue->isEnabled());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
+    EXPECT_EQ(f.runs->State().PauseTestAnswer, 0);
+    // No second question from that click; the next one asks.
+    f.dialogs.onMessage = {};
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
+    f.dialogs.QueueAnswer(dialogs::vbNo);
+    w->btnAbort->click();
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+    EXPECT_EQ(f.dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(TestPaused());
+    ResetRunFlags();
+}
+
 // Return on the pause window continues the test whichever of its buttons has the focus: Abort is
 // never pressed by the key alone.
 TEST(PauseWindow, ReturnContinuesAndNeverAborts) {

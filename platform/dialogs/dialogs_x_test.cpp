@@ -49,6 +49,15 @@ QString XDoTool(const QStringList& args) {
     return QString::fromLatin1(p.readAllStandardOutput());
 }
 
+// A key pressed now goes to the window of `w`: the X server's keyboard focus is on it, and Qt has
+// taken it for the active window (a window gets the focus a while after it shows, or after a box
+// over it closes).
+bool HasTheKeys(const QWidget& w) {
+    if (QApplication::activeWindow() != w.window() || !w.window()->windowHandle()) return false;
+    const QString focus = XDoTool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}).trimmed();
+    return focus.toULong() == w.window()->windowHandle()->winId();
+}
+
 // The top-level window the X server shows at a point of the screen (under a window manager, the
 // frame around a client): the pointer is moved there and asked what it is over; 0 when nothing.
 unsigned long WindowAt(QPoint p) {
@@ -181,7 +190,7 @@ TEST(DialogsOnX, BoxesStandAboveTopmostToolBoxesUnderAWindowManager) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xdotool"), QStringLiteral("xwininfo")});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("DialogsOnX.ChildBoxesStandAboveTopmostToolBoxes"), &output))
@@ -204,7 +213,7 @@ TEST(DialogsOnX, ChildEscapeAndNo) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
-            if (!pressed && box->windowHandle() && box->windowHandle()->isExposed()) pressed = PressOn(*box, key);
+            if (!pressed && box->windowHandle() && box->windowHandle()->isExposed() && HasTheKeys(*box)) pressed = PressOn(*box, key);
             if (++ticks > 400) box->done(0);  // 20 s at the most; the test then fails on the answer
         });
         poll.start(50);
@@ -237,13 +246,22 @@ TEST(DialogsOnX, ChildANoticeUnderABoxLeavesItTheKeys) {
     bool pressed = false;
     QTimer poll;
     int ticks = 0;
+    // The notice's window, once drawn on the screen.
+    const auto noticeUp = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed() &&
+                w->property("text").toString().contains(QLatin1String("motor turning")))
+                return true;
+        return false;
+    };
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
         if (++ticks > 400) box->done(0);  // 20 s at the most; the test then fails on the answer
-        // The notice comes while the box asks, and the operator's key follows once it is up.
+        // The notice comes while the box asks, and the operator's key follows once it is up, the box
+        // still with the keys.
         if (!notice) notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
-        if (!pressed && ticks > 10) pressed = PressOn(*box, "n");
+        if (!pressed && noticeUp() && HasTheKeys(*box)) pressed = PressOn(*box, "n");
     });
     poll.start(50);
     EXPECT_EQ(MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"), vbYesNo + vbQuestion), vbNo);
@@ -360,7 +378,7 @@ TEST(DialogsOnX, BoxesOpenCentredOnTheirWindowUnderAWindowManager) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("DialogsOnX.ChildBoxesOpenCentredOnTheirWindow"), &output))
@@ -409,7 +427,7 @@ TEST(DialogsOnX, ChildBoxGivesTheFocusBackToTheToolBox) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
-            if (!pressed && box->windowHandle() && box->windowHandle()->isExposed() && QApplication::activeWindow() == box)
+            if (!pressed && box->windowHandle() && box->windowHandle()->isExposed() && HasTheKeys(*box))
                 pressed = PressOn(*box, "Return");
             if (++ticks > 400) box->done(0);  // 20 s at the most; the test then fails on `pressed`
         });
@@ -418,7 +436,7 @@ TEST(DialogsOnX, ChildBoxGivesTheFocusBackToTheToolBox) {
         poll.stop();
         ASSERT_TRUE(pressed);
         // The next key the operator types goes where the focus is.
-        testing_support::RunEvents([&] { return QApplication::activeWindow() == &tool; }, 5000);
+        testing_support::RunEvents([&] { return HasTheKeys(tool); }, 10000);
         XDoTool({QStringLiteral("type"), QStringLiteral("7")});
         testing_support::RunEvents([&] { return rpm->text() == QLatin1String("7"); }, 5000);
         EXPECT_EQ(QApplication::activeWindow(), &tool);
@@ -435,7 +453,7 @@ TEST(DialogsOnX, ABoxGivesTheFocusBackToTheToolBox) {
     {
         testing_support::OpenboxDisplay x({QStringLiteral("xdotool")});
         if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-        ASSERT_TRUE(x.started);
+        ASSERT_TRUE(x.started) << x.why.toStdString();
         QByteArray output;
         EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, child, &output)) << "openbox\n" << output.toStdString();
     }

@@ -32,6 +32,16 @@ bool Type(const QWidget& over, const QStringList& keys) {
     return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
+// The window has the keys: the X server's keyboard focus is on it, and Qt has taken it for the
+// active window.
+bool HasTheKeys(const QWidget& window) {
+    if (QApplication::activeWindow() != &window) return false;
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    return xdotool.waitForFinished(10000) &&
+           QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed().toULong() == window.windowHandle()->winId();
+}
+
 }  // namespace
 
 // Run only in the child, on the X server under openbox.
@@ -55,8 +65,8 @@ TEST(GTGroupListOnX, ChildPagesStartAndExitNeedNoMouse) {
     testing_support::RunEvents([&] { return window.windowHandle()->isExposed(); }, 30000);
     ASSERT_TRUE(window.windowHandle()->isExposed());
     window.activateWindow();
-    testing_support::RunEvents([&] { return QApplication::activeWindow() == &window; }, 10000);
-    ASSERT_EQ(QApplication::activeWindow(), &window);
+    testing_support::RunEvents([&] { return HasTheKeys(window); }, 10000);
+    ASSERT_TRUE(HasTheKeys(window));
     before->setFocus();
     testing_support::RunEvents([&] { return before->hasFocus(); }, 5000);
 
@@ -106,7 +116,7 @@ TEST(GTGroupListOnX, PagesStartAndExitNeedNoMouse) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
     testing_support::OpenboxDisplay x({QStringLiteral("xdotool")});
     if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
+    ASSERT_TRUE(x.started) << x.why.toStdString();
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("GTGroupListOnX.ChildPagesStartAndExitNeedNoMouse"), &output))
