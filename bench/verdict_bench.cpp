@@ -40,7 +40,7 @@ void Judge(benchmark::State& st, const QByteArray& bytes) {
     st.SetBytesProcessed(st.iterations() * bytes.size());
 }
 
-void Settings(benchmark::State& st) { Judge<SettingsVerdict>(st, LargeIni("[Configurations]\r\nMaxRPM=5000\r\n")); }
+void Settings(benchmark::State& st) { Judge<basMorvanel::SettingsVerdict>(st, LargeIni("[Configurations]\r\nMaxRPM=5000\r\n")); }
 BENCHMARK(Settings)->Unit(benchmark::kMillisecond);
 
 void ValveTrain(benchmark::State& st) {
