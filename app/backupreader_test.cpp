@@ -170,7 +170,7 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
              {"CR line ends", [](QByteArray b) { return b.replace("\r\n", "\r"); }, true},
              {"emptied", [](const QByteArray&) { return QByteArray(); }, false},
              {"zeroed", [](const QByteArray& b) { return QByteArray(b.size(), '\0'); }, false},
-             {"NUL bytes in a value", [](QByteArray b) { return b.replace("<Description>", "<Description>\0\0", 15); }, false},
+             {"NUL bytes in a value", [](QByteArray b) { return b.replace(QByteArray("<Description>"), QByteArray("<Description>\0\0", 15)); }, false},
              {"a value lost", [](const QByteArray& b) { return Without(b, "RampUpTime"); }, false},
              {"a value lost and its name in other case",
               [](const QByteArray& b) { return LowerCased(Without(b, "RampUpTime"), {"Description"}); }, false},
