@@ -321,10 +321,22 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
 }
 
 common::ReadVerdict ScreenVerdict(const QByteArray& bytes) {
-    // A file cut short at a line end lacks the keys of its last items, which the keys its good copy
-    // holds measure by these names.
     const common::IniLayout layout = common::IniLayoutOf(bytes);
-    return {common::IniDamage(layout, {kHeaderSection}, QStringLiteral("screen")), common::IniNames(layout, bytes)};
+    const QString& header = kHeaderSection;
+    common::ReadVerdict verdict{common::IniDamage(layout, {header}, QStringLiteral("screen")), common::IniNames(layout, bytes)};
+    if (!verdict.damage.isEmpty()) return verdict;
+    // The writer puts in a section for every item it counts: a file cut short lacks the last ones.
+    // (Keys an older layout lacks inside a section are no damage.)
+    const int count = std::min(CountFromText(layout.Value(header, kNumberControls)), kMaxControls);
+    QStringList missing;
+    for (int i = 1; i <= count; ++i)
+        if (!layout.HasSection(ControlSection(i))) missing << QString::number(i);
+    if (!missing.isEmpty())
+        verdict.damage = QStringLiteral("it is cut short: NumberControls is %1 but the sections of item(s) %2 are missing")
+                             .arg(count)
+                             .arg(missing.size() > 12 ? missing.mid(0, 12).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                                                      : missing.join(QStringLiteral(", ")));
+    return verdict;
 }
 
 QString ScreenFileDamage(const QString& path) { return common::FileDamage(path, ScreenVerdict); }

@@ -56,7 +56,8 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
                       ScreenFileProgress* progress = nullptr, QString* error = nullptr);
 
 // What is wrong with a screen file in use: it cannot be read, is empty, holds no [Controls Information],
-// or its last line stopped in the middle. Empty when it is whole or missing.
+// or is cut short (sections of items it counts missing, or its last line stopped in the middle).
+// Empty when it is whole or missing.
 QString ScreenFileDamage(const QString& path);
 // The same of a file's bytes, and the names the reader reads in them.
 common::ReadVerdict ScreenVerdict(const QByteArray& bytes);
