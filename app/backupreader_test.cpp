@@ -64,6 +64,19 @@ QByteArray FirstSectionLast(const QByteArray& b) {
     return b.mid(second) + b.left(second);
 }
 
+// The first key line after the first section (an INI file) lost.
+QByteArray AKeyRemoved(const QByteArray& b) {
+    const qsizetype key = b.indexOf('=', b.indexOf('['));
+    const qsizetype from = b.lastIndexOf('\n', key) + 1, to = b.indexOf('\n', key) + 1;
+    return b.left(from) + b.mid(to);
+}
+
+// The element of that name, with its value, gone.
+QByteArray Without(const QByteArray& b, const QByteArray& name) {
+    const qsizetype from = b.indexOf("<" + name + ">"), to = b.indexOf("</" + name + ">");
+    return from < 0 || to < 0 ? b : b.left(from) + b.mid(to + name.size() + 3);
+}
+
 // Whether a box names the file and its good copy.
 bool Told(const QStringList& told, const QString& file, const QString& backup) {
     for (const QString& t : told)
@@ -100,6 +113,9 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
             {"cut in a value", CutInValue, false},
             {"garbage", [&](const QByteArray&) { return garbage; }, false},
+            {"emptied", [](const QByteArray&) { return QByteArray(); }, false},
+            {"zeroed", [](const QByteArray& b) { return QByteArray(b.size(), '\0'); }, false},
+            {"a key lost", AKeyRemoved, false},
         };
     };
     const auto appended = [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; };
@@ -151,6 +167,13 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
               [](QByteArray b) { return "<!-- <CycleConfigData> -->\r\n" + b.replace("CycleConfigData", "CycleConfigDatum"); }, false},
              {"a leading comment of 100 KB",
               [](const QByteArray& b) { return "<!-- " + QByteArray(100 * 1024, 'x') + " -->\r\n" + b; }, true},
+             {"CR line ends", [](QByteArray b) { return b.replace("\r\n", "\r"); }, true},
+             {"emptied", [](const QByteArray&) { return QByteArray(); }, false},
+             {"zeroed", [](const QByteArray& b) { return QByteArray(b.size(), '\0'); }, false},
+             {"NUL bytes in a value", [](QByteArray b) { return b.replace(QByteArray("<Description>"), QByteArray("<Description>\0\0", 15)); }, false},
+             {"a value lost", [](const QByteArray& b) { return Without(b, "RampUpTime"); }, false},
+             {"a value lost and its name in other case",
+              [](const QByteArray& b) { return LowerCased(Without(b, "RampUpTime"), {"Description"}); }, false},
          }},
         {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
          records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile,
@@ -168,7 +191,9 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             SCOPED_TRACE(testing::Message() << k.what << ", " << v.what);
             QDir(Path("Morvanel Backup")).removeRecursively();
             QFile::remove(file);
-            Run();  // a first run writes the file with its defaults
+            // A first run writes the file with its defaults, without a word of it.
+            const QStringList firstRun = Run();
+            EXPECT_FALSE(firstRun.join("\n").contains(QDir::toNativeSeparators(file))) << firstRun.join("\n---\n").toStdString();
             PutBytes(file, k.edit(FileBytes(file)));
             Run();
             const QByteArray good = FileBytes(backup);

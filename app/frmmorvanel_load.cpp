@@ -75,32 +75,27 @@ Damage KeepDamagedAside(const QString& kind, const QString& path, const QString&
 
 // The data files copied into the backup folder at Exit: the file under the data folder, the copy's
 // name in the backup folder, the kind of file the start-up names when it is damaged, missing or its
-// hold is lost (none for the files the program does not read), and what its reader finds wrong with
-// it. The backup keeper judges and copies them.
+// hold is lost (none for the files the program does not read), and its kind's reader. The backup
+// keeper judges and copies them.
 struct BackedUp {
     const char* file;
     const char* name;
     const char* kind;
-    // What the kind's reader finds wrong with the file as it is now; empty when it takes it whole.
-    QString (*damage)(const QString& path);
+    common::ReadVerdict (*read)(const QByteArray& bytes);
     common::FileKind of;  // the kind whose save writes it whole
 };
-QString SettingsDamageAtExit(const QString& path) {
-    if (SettingsFileUnreadable(path)) return QStringLiteral("it holds no settings");
-    return SettingsFileDamage(path);
-}
 using common::FileKind;
 constexpr BackedUp kBackups[] = {
-    {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsDamageAtExit, FileKind::Settings},
+    {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsVerdict, FileKind::Settings},
     {"\\ANALOG.CFG", "ANALOG.CFG", nullptr, nullptr, FileKind::None},
-    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenFileDamage, FileKind::Screen},
-    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoFileDamage,
+    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenVerdict, FileKind::Screen},
+    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoVerdict,
      FileKind::DriveParameters},
     {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr, nullptr, FileKind::None},
     {"\\Configurations\\Cycle Configurations.xml", "Cycle Configurations.xml", "cycle configuration",
-     testruns::CycleFileDamage, FileKind::CycleConfiguration},
+     testruns::CycleVerdict, FileKind::CycleConfiguration},
     {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration",
-     records::ValveTrainFileDamage, FileKind::ValveTrainConfiguration}};
+     records::ValveTrainVerdict, FileKind::ValveTrainConfiguration}};
 
 // Keys the file lacks that the program last gave it, as damage found at start-up, held or not: the
 // keys the refill does not bring back are in its backup.
@@ -223,7 +218,7 @@ void frmMorvanel::KeepBackupsOfDataFiles() {
     for (const BackedUp& b : kBackups) {
         const QString name = QString::fromLatin1(b.name);
         files.append({BackedUpFile(name), name, b.kind ? QString::fromLatin1(b.kind) : QString(),
-                      b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr, b.of});
+                      b.read ? common::KindReader(b.read) : nullptr, b.of});
     }
     common::KeepBackups(BackupFolder(), files);
     TellLostFilesAndHolds();

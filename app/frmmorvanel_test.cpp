@@ -1187,6 +1187,19 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
             else EXPECT_EQ(backup, Bytes(dir.path() + "/" + files[i])) << backups[i].toStdString();
             good[i] = backup;
         }
+        // A file left unread is whole, and held: the next start says why.
+        dialogs.Clear();
+        Load()->close();
+        for (int i = 0; i < files.size(); ++i) {
+            const QString file = dir.path() + "/" + files[i];
+            bool named = false;
+            for (const auto& box : dialogs.MessageBoxes())
+                named = named || (box.text.contains(QDir::toNativeSeparators(file)) &&
+                                  box.text.contains("It was held because it was not read"));
+            EXPECT_EQ(named, i >= c.failsAt) << files[i].toStdString();
+            EXPECT_EQ(Bytes(dir.path() + "/Morvanel Backup/" + backups[i]), good[i]) << backups[i].toStdString();
+            common::ReleaseBackup(file);
+        }
     }
 }
 

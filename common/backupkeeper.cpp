@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +55,8 @@ QByteArray Fingerprint(const QString& path);
 // The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
 // the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
 // With sectionsAreItems, the keys of a section the file lacks whole are not counted.
-QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr, bool sectionsAreItems = false);
+struct Names;
+QStringList KeysLost(const Names& file, const QString& path, bool* fromSave = nullptr, bool sectionsAreItems = false);
 // A few of the names, then how many more.
 QString NamesAFew(const QStringList& names, int few);
 // The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
@@ -87,60 +87,28 @@ QString TrackedName(const QString& path) {
         if (QFileInfo(t).canonicalFilePath() == real) return t;
     return QString();
 }
-// The names a file holds as its reader reads them: the sections and keys of a settings file, or, for
-// an XML file, the groups under its root and the elements in each (the first group of a name and the
-// first element of a name in it, as the XML readers look them up).
-bool IsXml(const QByteArray& bytes) {
-    qsizetype first = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (first < bytes.size() && QChar::isSpace(static_cast<unsigned char>(bytes[first]))) ++first;
-    return first < bytes.size() && bytes[first] == '<';
+// The kind's reader of a tracked file; null for a file the program never reads.
+const KindReader& ReaderOf(const QString& path) {
+    static const KindReader none;
+    const QString name = TrackedName(path);
+    for (const BackedUpFile& f : std::as_const(Kept().files))
+        if (!name.isEmpty() && QFileInfo(f.path).absoluteFilePath() == name) return f.read;
+    return none;
 }
-IniLayout KeyLayoutOf(const QByteArray& bytes) {
-    if (!IsXml(bytes)) return IniLayoutOf(bytes);
-    IniLayout layout;
-    layout.exists = true;
-    layout.size = bytes.size();
-    layout.endsWhole = true;
-    QXmlStreamReader xml(bytes);
-    QSet<QString> seen;
-    QHash<QString, QString>* current = nullptr;
-    int depth = 0;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (depth == 2) current = nullptr;
-            --depth;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement) continue;
-        ++depth;
-        const QString name = xml.name().toString();
-        const QString folded = FoldedName(name);
-        if (depth == 2) {
-            if (seen.contains(folded)) continue;  // a group given again is not read
-            seen.insert(folded);
-            layout.sections << name;
-            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
-            current = &layout.values[folded];
-        } else if (depth == 3 && current && !current->contains(folded)) {
-            current->insert(folded, QString());
-            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
-        }
+// The names the kind's reader reads in these bytes, by folded section and key, each as first spelled.
+struct Names {
+    QHash<QString, QSet<QString>> keys;  // folded section -> folded keys
+    QList<std::pair<QString, QStringList>> spelled;
+};
+Names NamesIn(const KindReader& read, const QByteArray& bytes) {
+    Names names;
+    if (!read) return names;
+    names.spelled = read(bytes).names;
+    for (const auto& [section, keys] : std::as_const(names.spelled)) {
+        QSet<QString>& in = names.keys[FoldedName(section)];
+        for (const QString& k : keys) in.insert(FoldedName(k));
     }
-    layout.readable = !xml.hasError();
-    if (!layout.readable) {
-        // A file that does not parse is not read: none of its values are in force.
-        layout.why = xml.errorString();
-        layout.sections.clear();
-        layout.values.clear();
-    }
-    return layout;
-}
-// The same of the file at path; not readable when it cannot be read.
-IniLayout KeyLayoutAt(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
-    if (!bytes) return ReadIniLayout(path);
-    return KeyLayoutOf(*bytes);
+    return names;
 }
 }  // namespace
 
@@ -304,36 +272,11 @@ int FolderUnwritable(const QString& folder) {
     }
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ? 0 : errno;
 }
-// The reason given for each file; `inside` names the folder in it that failed.
-QString FolderReason(int error, const QString& inside = QString()) {
-    return QStringLiteral("the backup folder cannot be written: %1%2")
-        .arg(inside.isEmpty() ? QString() : inside + QStringLiteral(": "), qt_error_string(error));
+// The reason given for each file.
+QString FolderReason(int error) {
+    return QStringLiteral("the backup folder cannot be written: %1").arg(qt_error_string(error));
 }
 
-// What the kind's reader finds wrong with these bytes: they are staged in the backup folder under the
-// file's own name and judged there, so that the bytes judged are the bytes written. A staging folder
-// that cannot be made or written is the backup folder's fault, and told so.
-bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error, int* number) {
-    const QString stage = QDir(Kept().folder).filePath(QStringLiteral(".judging"));
-    if ((*number = FolderUnwritable(stage)) != 0) {
-        *error = FolderReason(*number, QFileInfo(stage).fileName());
-        return false;
-    }
-    const QString staged = QDir(stage).filePath(QFileInfo(f.path).fileName());
-    QFile out(staged);
-    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
-    if (!written) {
-        *number = errno;  // before the calls below change it
-        *error = out.errorString();
-        out.close();
-        QDir(stage).removeRecursively();
-        return false;
-    }
-    out.close();
-    *damage = f.damage(staged);
-    QDir(stage).removeRecursively();
-    return true;
-}
 }  // namespace
 
 QStringList BackUpAll() {
@@ -361,8 +304,9 @@ QStringList BackUpAll() {
                     HoldBackup(source, false, QStringLiteral("it was changed outside the program"));
                 continue;
             }
-            // A file that failed to load never replaces the copy of a good one.
-            if (Session().untrusted.contains(name) && !saved) continue;
+            // A file that failed to load never replaces the copy of a good one. One never read is
+            // judged below and held: the next start says so.
+            if (Session().untrusted.contains(name) && !Session().unread.contains(name) && !saved) continue;
         }
         // Read once: these bytes are judged, and only these are written.
         const std::optional<QByteArray> bytes = ReadFileBytes(source);
@@ -374,19 +318,15 @@ QStringList BackUpAll() {
             failed << Reason(source, FolderReason(unwritable), QString(), unwritable);
             continue;
         }
-        QString damage;
-        int number = 0;
-        if (!JudgeBytes(f, *bytes, &damage, &why, &number)) {
-            failed << Reason(source, why, QString(), number);
-            continue;
-        }
+        // The kind's reader judges the very bytes written.
+        const ReadVerdict verdict = f.read ? f.read(*bytes) : ReadVerdict();
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
         // start tells it.
-        QString held = damage;
+        QString held = verdict.damage;
         if (held.isEmpty() && !BytesAsNoted(name, *bytes))
             held = Session().unread.contains(name) ? QStringLiteral("it was not read") : QStringLiteral("it was changed outside the program");
         if (held.isEmpty() && !saved) {
-            const QStringList lost = KeysLost(KeyLayoutOf(*bytes), source);
+            const QStringList lost = KeysLost(NamesIn(f.read, *bytes), source);
             if (!lost.isEmpty()) held = QStringLiteral("it lacks %1").arg(NamesAFew(lost, 6));
         }
         if (!held.isEmpty()) {
@@ -694,11 +634,9 @@ namespace {
 void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
     const QString record = KeysRecord(path);
     if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
-    const IniLayout layout = KeyLayoutOf(bytes);
     QByteArray text;
-    for (auto s = layout.values.constBegin(); s != layout.values.constEnd(); ++s)
-        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
-            text += (layout.spelled.value(s.key()) + QLatin1Char('\t') + layout.spelled.value(k.key()) + QLatin1Char('\n')).toUtf8();
+    for (const auto& [section, keys] : NamesIn(ReaderOf(path), bytes).spelled)
+        for (const QString& key : keys) text += (section + QLatin1Char('\t') + key + QLatin1Char('\n')).toUtf8();
     WriteFileAtomically(record, text);
 }
 
@@ -729,10 +667,10 @@ QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
     }
     const QString backup = BackupOf(path);
     if (backup.isEmpty()) return keys;
-    const IniLayout good = KeyLayoutAt(backup);
-    if (!good.readable) return keys;
-    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s)
-        for (auto k = s->constBegin(); k != s->constEnd(); ++k) keys.append({good.spelled.value(s.key()), good.spelled.value(k.key())});
+    const std::optional<QByteArray> good = ReadFileBytes(backup);
+    if (!good) return keys;
+    for (const auto& [section, names] : NamesIn(ReaderOf(path), *good).spelled)
+        for (const QString& key : names) keys.append({section, key});
     return keys;
 }
 
@@ -747,13 +685,13 @@ int Weight(const QString& key) {
 }  // namespace
 
 namespace {
-QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave, bool sectionsAreItems) {
+QStringList KeysLost(const Names& file, const QString& path, bool* fromSave, bool sectionsAreItems) {
     bool saved = false;
     QList<Expected> expected = KeysExpected(path, &saved);
     if (fromSave) *fromSave = saved;
     expected.removeIf([&](const Expected& e) {
-        const auto held = file.values.constFind(FoldedName(e.section));
-        if (held == file.values.constEnd()) return sectionsAreItems;  // the item is gone, not at its defaults
+        const auto held = file.keys.constFind(FoldedName(e.section));
+        if (held == file.keys.constEnd()) return sectionsAreItems;  // the item is gone, not at its defaults
         return held->contains(FoldedName(e.key));
     });
     std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
@@ -774,10 +712,10 @@ QString NamesAFew(const QStringList& names, int few) {
 
 QString KeysLostSinceBackup(const QString& path) {
     if (!QFileInfo(path).isFile()) return QString();
-    const IniLayout file = KeyLayoutAt(path);
-    if (!file.readable) return QString();
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) return QString();
     bool fromSave = false;
-    const QStringList lost = KeysLost(file, path, &fromSave);
+    const QStringList lost = KeysLost(NamesIn(ReaderOf(path), *bytes), path, &fromSave);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("it is cut short: it lacks %1 key(s) %2 (%3)")
         .arg(lost.size())
@@ -786,11 +724,7 @@ QString KeysLostSinceBackup(const QString& path) {
 }
 
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems) {
-    // A last line cut in its key or value is no value: it goes, and its key takes its default.
-    QByteArray whole = asFound;
-    if (!IsXml(whole) && !whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
-        whole.truncate(std::max(whole.lastIndexOf('\n'), whole.lastIndexOf('\r')) + 1);
-    const QStringList lost = KeysLost(KeyLayoutOf(whole), path, nullptr, sectionsAreItems);
+    const QStringList lost = KeysLost(NamesIn(ReaderOf(path), asFound), path, nullptr, sectionsAreItems);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }

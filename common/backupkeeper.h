@@ -16,22 +16,30 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace common {
 
-struct IniLayout;
-
 // The kinds of file the program saves whole, each by a save of its own.
 enum class FileKind { None, Settings, Screen, DriveParameters, CycleConfiguration, ValveTrainConfiguration };
+
+// What a kind's reader makes of a file's bytes: what is wrong with them (empty when it takes them
+// whole), and the names it reads its values by, as the bytes spell them: each section (or XML group)
+// it reads, in file order, with the keys it reads in it.
+struct ReadVerdict {
+    QString damage;
+    QList<std::pair<QString, QStringList>> names;
+};
+using KindReader = std::function<ReadVerdict(const QByteArray& bytes)>;
 
 // A file Exit backs up.
 struct BackedUpFile {
     QString path;  // the file in use
     QString name;  // its copy's name in the backup folder
     QString kind;  // the kind its messages name ("settings"); empty for a file the program never reads
-    // What its reader finds wrong with the file at a path (the bytes Exit is about to copy, staged
-    // there); empty when its reader takes it whole.
-    std::function<QString(const QString& path)> damage;
+    // Its kind's reader, given by the layer that owns the kind: Exit judges the very bytes it copies
+    // by it, and what a file lacks is measured by the names it reads.
+    KindReader read;
     FileKind of = FileKind::None;  // the kind whose save writes it whole
 };
 

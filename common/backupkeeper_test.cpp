@@ -22,18 +22,24 @@
 #include <vector>
 
 namespace {
-QString DriveLike(const QString&) { return QString(); }
+// An INI reader whose judge is `damage`.
+common::KindReader Judged(std::function<QString(const QByteArray&)> damage) {
+    return [damage = std::move(damage)](const QByteArray& bytes) {
+        return common::ReadVerdict{damage(bytes), common::IniNames(common::IniLayoutOf(bytes), bytes)};
+    };
+}
+const common::KindReader DriveLike = Judged([](const QByteArray&) { return QString(); });
 
 // A settings file and its backup in a new folder, kept with `judge`; the file read whole.
 struct KeptSettings {
     QTemporaryDir dir;
     QString file = dir.filePath("Settings.ini");
     QString backup = dir.filePath("Backup/Settings.ini");
-    KeptSettings(const QByteArray& bytes, const QByteArray& backedUp, std::function<QString(const QString&)> judge) {
+    KeptSettings(const QByteArray& bytes, const QByteArray& backedUp, common::KindReader read) {
         EXPECT_TRUE(testing_support::WriteBytes(file, bytes));
         EXPECT_TRUE(QDir().mkpath(dir.filePath("Backup")));
         EXPECT_TRUE(testing_support::WriteBytes(backup, backedUp));
-        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", std::move(judge), common::FileKind::Settings}});
+        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", std::move(read), common::FileKind::Settings}});
         common::NoteFileAsRead(file);
     }
 };
@@ -132,23 +138,18 @@ TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
     const QByteArray read = "[Main]\r\nA=1\r\n";
     ASSERT_TRUE(testing_support::WriteBytes(file, read));
     QByteArray judged;
-    QString handed;
-    const auto judge = [&](const QString& staged) {
-        handed = staged;
-        judged = testing_support::ReadBytes(staged);
+    const auto judge = [&](const QByteArray& bytes) {
+        judged = bytes;
         // Another program writes over the file while Exit judges it.
         testing_support::WriteBytes(file, "[Main]\r\nA=\x01\xff garbage\r\n");
         return QString();
     };
-    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", judge}});
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", Judged(judge)}});
     common::NoteFileAsRead(file);
     common::BeginUnload();
     EXPECT_TRUE(common::BackUpAll().isEmpty());
     EXPECT_EQ(judged, read);
-    // Handed the bytes staged in the backup folder, not the file in use.
-    EXPECT_TRUE(handed.startsWith(dir.filePath("Backup/"))) << handed.toStdString();
     EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), read);
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup/.judging")));
 }
 
 // What the program read whole or saved itself in this session gives way to its judge: bytes the judge
@@ -157,7 +158,7 @@ TEST(BackupKeeper, BytesTheProgramReadOrSavedStillAnswerToTheirJudge) {
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "saved" : "read");
         const KeptSettings kept("[Main]\r\nA=1\r\n", "[Main]\r\nA=7\r\n",
-                                [](const QString&) { return QStringLiteral("it is cut in a value"); });
+                                Judged([](const QByteArray&) { return QStringLiteral("it is cut in a value"); }));
         const QString& file = kept.file;
         if (saved) {
             common::SetSavesEndHolds(true);
@@ -191,6 +192,29 @@ TEST(BackupKeeper, AFileReadWholeThatLostKeysKeepsTheBackupWithoutAHold) {
         EXPECT_EQ(testing_support::ReadBytes(kept.backup), c.copied ? QByteArray(c.file) : good);
         EXPECT_EQ(common::BackupHeld(file), !c.copied);
         if (!c.copied) EXPECT_TRUE(common::HoldReason(file).contains(QLatin1String("B"))) << common::HoldReason(file).toStdString();
+    }
+}
+
+// A file left unread in this run keeps its backup, held, whatever its judge makes of it: the hold
+// says why, and waits to be told at the next start.
+TEST(BackupKeeper, AFileLeftUnreadIsHeldWithItsReason) {
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {{"[Main]\r\nA=1\r\nB=2\r\n", "it was not read"}, {"[Main]\r\nA=1\r\nB=", "it is cut in a value"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray good("[Main]\r\nA=7\r\nB=8\r\n");
+        const KeptSettings kept(c.file, good, Judged([](const QByteArray& bytes) {
+            return bytes.endsWith("=") ? QStringLiteral("it is cut in a value") : QString();
+        }));
+        common::NoteFileNotRead(kept.file);
+        common::BeginUnload();
+        EXPECT_TRUE(common::BackUpAll().isEmpty());
+        EXPECT_EQ(testing_support::ReadBytes(kept.backup), good);
+        EXPECT_TRUE(common::BackupHeld(kept.file));
+        EXPECT_TRUE(common::HoldUntold(kept.file));
+        EXPECT_EQ(common::HoldReason(kept.file), QLatin1String(c.why));
     }
 }
 
@@ -378,12 +402,10 @@ TEST(BackupKeeper, ABackupFolderThatCannotBeWrittenIsTheReason) {
         const char* folder;     // the backup folder, in the test's folder
         const char* readOnly;   // a folder made read-only, or none
         const char* plainFile;  // a plain file put there, or none
-        bool staging;           // only the staging folder of the files judged fails: the others are copied
     } cases[] = {
-        {"under a read-only folder", "Locked/Backup", "Locked", nullptr, false},
-        {"read-only", "Backup", "Backup", nullptr, false},
-        {"a plain file", "Backup", nullptr, "Backup", false},
-        {"whose staging folder is a plain file", "Backup", nullptr, "Backup/.judging", true},
+        {"under a read-only folder", "Locked/Backup", "Locked", nullptr},
+        {"read-only", "Backup", "Backup", nullptr},
+        {"a plain file", "Backup", nullptr, "Backup"},
     };
     QStringList skipped;
     for (const auto& c : cases) {
@@ -424,18 +446,11 @@ TEST(BackupKeeper, ABackupFolderThatCannotBeWrittenIsTheReason) {
         common::NoteFileAsRead(settings);
         common::BeginUnload();
         const QStringList failed = common::BackUpAll();
-        QStringList expected{QDir::toNativeSeparators(settings)};
-        if (!c.staging) expected << QDir::toNativeSeparators(analog);
+        const QStringList expected{QDir::toNativeSeparators(settings), QDir::toNativeSeparators(analog)};
         ASSERT_EQ(failed.size(), expected.size()) << failed.join('\n').toStdString();
         for (int i = 0; i < failed.size(); ++i) {
-            // The folder at fault is named: the staging folder only when it alone is.
-            const QString at = c.staging ? ".judging: " : "";
-            EXPECT_TRUE(failed[i].startsWith(expected[i] + " (the backup folder cannot be written: " + at)) << failed[i].toStdString();
-            EXPECT_EQ(failed[i].contains(".judging"), c.staging) << failed[i].toStdString();
+            EXPECT_TRUE(failed[i].startsWith(expected[i] + " (the backup folder cannot be written: ")) << failed[i].toStdString();
             EXPECT_FALSE(failed[i].contains(qt_error_string(ENOENT))) << failed[i].toStdString();
-        }
-        if (c.staging) {
-            EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/ANALOG.CFG")), testing_support::ReadBytes(analog));
         }
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << "Permissions do not bind this user; not run: " << skipped.join(", ").toStdString();

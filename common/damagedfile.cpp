@@ -117,6 +117,29 @@ QString IniCrOnlyDamage() {
     return QStringLiteral("its lines end in CR alone, which the program does not read as line ends");
 }
 
+QList<std::pair<QString, QStringList>> IniNames(const IniLayout& layout, const QByteArray& bytes) {
+    if (!layout.endsWhole) {
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
+        return IniNames(IniLayoutOf(bytes.left(end)), bytes.left(end));
+    }
+    QList<std::pair<QString, QStringList>> names;
+    for (const QString& section : layout.sections) {
+        const QHash<QString, QString> in = layout.values.value(Folded(section));
+        QStringList keys;
+        for (auto k = in.constBegin(); k != in.constEnd(); ++k) keys << layout.spelled.value(k.key());
+        names.append({section, keys});
+    }
+    return names;
+}
+
+QString FileDamage(const QString& path, const KindReader& read) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QString();
+    const std::optional<QByteArray> bytes = info.isDir() ? std::nullopt : ReadFileBytes(path);
+    if (!bytes) return QStringLiteral("it cannot be read (%1)").arg(WhyNotRead(info));
+    return read(*bytes).damage;
+}
+
 QString IniDamage(const IniLayout& layout, const QStringList& sections, const QString& kind) {
     if (!layout.exists) return QString();
     if (!layout.readable) return QStringLiteral("it cannot be read (%1)").arg(layout.why);

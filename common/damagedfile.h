@@ -38,6 +38,15 @@ IniLayout IniLayoutOf(const QByteArray& bytes);
 // The damage of a file whose lines end in CR alone.
 QString IniCrOnlyDamage();
 
+// The names an INI reader reads values by in the bytes of that layout (ReadVerdict::names): each
+// section with its keys; a last line cut in its key or value is no key.
+QList<std::pair<QString, QStringList>> IniNames(const IniLayout& layout, const QByteArray& bytes);
+
+// What is wrong with the file at path as its kind's reader judges its bytes: nothing when it is
+// missing, and that it cannot be read (a folder, no permission, a read error) in one wording for
+// every kind.
+QString FileDamage(const QString& path, const KindReader& read);
+
 // What is wrong with a file of `kind` ("drive parameter") that must hold every one of `sections` and
 // end with a whole line: that it cannot be read, is empty, has lines that end in CR alone, holds none
 // of them (garbage, or some other file), lacks some (cut short) or stops inside its last line (cut

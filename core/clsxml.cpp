@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -173,20 +174,44 @@ QString ParseFault(QString why, int line, int column) {
 }
 }  // namespace
 
-QString XmlFileDamage(const QString& path, const QString& root) {
-    const QString resolved = common::ResolvePath(path);
-    if (!QFile::exists(resolved)) return QString();
-    const std::optional<QByteArray> bytes = common::ReadFileBytes(resolved);
-    if (!bytes) return QStringLiteral("it cannot be read (%1)").arg(common::WhyUnreadable(resolved));
-    if (bytes->isEmpty()) return QStringLiteral("it is empty");
+namespace {
+// Whether no name SameXmlName matches was seen before; notes it.
+bool Unseen(QSet<QString>& seen, const QString& name) {
+    const qsizetype before = seen.size();
+    seen.insert(name.toCaseFolded());
+    return seen.size() != before;
+}
+}  // namespace
+
+common::ReadVerdict XmlVerdict(const QByteArray& bytes, const QString& root) {
+    common::ReadVerdict verdict;
+    if (bytes.isEmpty()) {
+        verdict.damage = QStringLiteral("it is empty");
+        return verdict;
+    }
     QDomDocument doc;
     QString why;
     int line = 0, column = 0;
-    if (!doc.setContent(*bytes, &why, &line, &column))
-        return QStringLiteral("it does not parse (%1): it is cut short or garbage").arg(ParseFault(why, line, column));
-    if (doc.documentElement().tagName() != root)
-        return QStringLiteral("its root element is <%1>, not <%2>").arg(doc.documentElement().tagName(), root);
-    return QString();
+    if (!doc.setContent(bytes, &why, &line, &column)) {
+        verdict.damage = QStringLiteral("it does not parse (%1): it is cut short or garbage").arg(ParseFault(why, line, column));
+        return verdict;
+    }
+    const QDomElement top = doc.documentElement();
+    if (top.tagName() != root) {
+        verdict.damage = QStringLiteral("its root element is <%1>, not <%2>").arg(top.tagName(), root);
+        return verdict;
+    }
+    // Only the first group of a name, and the first parameter of a name in it, are read.
+    QSet<QString> groups;
+    for (QDomElement g = top.firstChildElement(); !g.isNull(); g = g.nextSiblingElement()) {
+        if (!Unseen(groups, g.tagName())) continue;
+        QSet<QString> seen;
+        QStringList names;
+        for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            if (Unseen(seen, e.tagName())) names << e.tagName();
+        verdict.names.append({g.tagName(), names});
+    }
+    return verdict;
 }
 
 void clsXML::CreateXmlFile() {

@@ -4,16 +4,19 @@
 // and an optional clamp, or write, and SaveXmlFile at the end. A missing parameter is created with
 // its default; the defaults a store creates are saved together, in one write of the file, when the
 // store is closed: by SaveXmlFile, by the next OpenXmlFile, or when the object ends.
+#include "common/backupkeeper.h"
+
 #include <QDomDocument>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-// What is wrong with an XML file in use whose root element must be `root`: it cannot be read, is
-// empty, does not parse (cut short, garbage: with the line and column) or has another root. Empty
-// when it is whole or missing.
-QString XmlFileDamage(const QString& path, const QString& root);
+// What the store makes of the bytes of an XML file whose root element must be `root`: what is wrong
+// with them (empty, does not parse (cut short, garbage: with the line and column) or another root),
+// and the groups under the root and the parameters in each as the store looks them up (the first of a
+// name in any case).
+common::ReadVerdict XmlVerdict(const QByteArray& bytes, const QString& root);
 
 // Group and parameter names are matched in any case, as the file spells them (the root, which names the
 // kind of file, exactly).

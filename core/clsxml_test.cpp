@@ -1,4 +1,5 @@
 #include "core/clsxml.h"
+#include "common/damagedfile.h"
 
 #include "common/fulldisk_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -238,7 +239,7 @@ TEST_F(XmlStoreTest, AParseFaultReadsAsOneSentence) {
         Prepare(x);
         x.ReportErrors = false;
         x.OpenXmlFile();
-        const QString damage = XmlFileDamage(path, "CycleConfigData");
+        const QString damage = XmlVerdict(bytes, "CycleConfigData").damage;
         for (const QString& text : {x.LastError(), damage}) {
             SCOPED_TRACE(text.toStdString());
             EXPECT_TRUE(text.contains(QRegularExpression("[a-z] at line \\d+, column \\d+")));
@@ -430,5 +431,20 @@ TEST(XmlFileDamage, AFolderInTheFilesPlaceIsToldWithTheReason) {
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath("Cycle Configurations.xml");
     ASSERT_TRUE(QDir().mkpath(folder));
-    EXPECT_EQ(XmlFileDamage(folder, QStringLiteral("CycleConfigData")), "it cannot be read (it is a folder)");
+    const auto read = [](const QByteArray& bytes) { return XmlVerdict(bytes, QStringLiteral("CycleConfigData")); };
+    EXPECT_EQ(common::FileDamage(folder, read), "it cannot be read (it is a folder)");
+}
+
+// The names the store reads a file by: the first group of a name under the root and the first
+// parameter of a name in it, in any case, as the file spells them.
+TEST(XmlFileDamage, TheVerdictNamesWhatTheStoreReads) {
+    const common::ReadVerdict v = XmlVerdict("<R><G><a>1</a><B>2</B><A>3</A></G><g><c>4</c></g><H/></R>", QStringLiteral("R"));
+    EXPECT_TRUE(v.damage.isEmpty());
+    ASSERT_EQ(v.names.size(), 2);
+    EXPECT_EQ(v.names[0].first, "G");
+    EXPECT_EQ(v.names[0].second, (QStringList{"a", "B"}));
+    EXPECT_EQ(v.names[1].first, "H");
+    EXPECT_TRUE(v.names[1].second.isEmpty());
+    EXPECT_EQ(XmlVerdict("<r/>", QStringLiteral("R")).damage, "its root element is <r>, not <R>");
+    EXPECT_EQ(XmlVerdict("", QStringLiteral("R")).damage, "it is empty");
 }

@@ -249,16 +249,20 @@ QString SetDamagedSettingsFileAside(const QString& path) {
     return aside;
 }
 
+common::ReadVerdict SettingsVerdict(const QByteArray& bytes) {
+    const common::IniLayout layout = common::IniLayoutOf(bytes);
+    common::ReadVerdict verdict{QString(), common::IniNames(layout, bytes)};
+    if (bytes.isEmpty()) verdict.damage = QStringLiteral("it is empty");
+    else if (layout.crOnly) verdict.damage = common::IniCrOnlyDamage();
+    else if (!layout.HasSection(kSettingsSection)) verdict.damage = QStringLiteral("it holds no settings");
+    else if (!layout.endsWhole) verdict.damage = QStringLiteral("it is cut short: its last line stops in the middle");
+    return verdict;
+}
+
 QString SettingsFileDamage(const QString& path) {
-    const common::IniLayout layout = common::ReadIniLayout(path);
-    if (!layout.exists) return QString();
-    // A folder in its place, or a file that cannot be read: nothing of it is in force.
-    if (!layout.readable) return QStringLiteral("it cannot be read (%1)").arg(layout.why);
     // Emptied: its settings are lost when it had a good copy (a first install's empty file lost none).
-    if (layout.size == 0) return common::BackupOf(path).isEmpty() ? QString() : QStringLiteral("it is empty");
-    if (layout.crOnly) return common::IniCrOnlyDamage();
-    if (layout.endsWhole) return QString();
-    return QStringLiteral("it is cut short: its last line stops in the middle");
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0 && common::BackupOf(path).isEmpty()) return QString();
+    return common::FileDamage(path, SettingsVerdict);
 }
 
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* notes) {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings file "MORVANEL.REG": section [Configurations] with 28 keys, read at start-up, written
 // by the settings page, and LapTimeBetweenRPMs written at shut-down. All access goes through Cordalis.
+#include "common/backupkeeper.h"
 #include "common/vberror.h"
 
 #include <QString>
@@ -124,6 +125,9 @@ bool SettingsFileUnreadable(const QString& path);
 // empty one, or one that is missing. A short file that ends whole is no damage: its missing
 // keys take their defaults.
 QString SettingsFileDamage(const QString& path);
+// What the reader makes of a settings file's bytes: empty, lines that end in CR alone, no settings
+// section, or cut inside its last line; and the names it reads in them.
+common::ReadVerdict SettingsVerdict(const QByteArray& bytes);
 
 // The values of the settings file that could not be used ("LoadAnalogDrivers=maybe: Type mismatch"),
 // raised as the first one's error once every key was read.

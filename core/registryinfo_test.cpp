@@ -304,3 +304,28 @@ TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndTheReason) {
     EXPECT_TRUE(error.startsWith(path + ": ")) << error.toStdString();
     EXPECT_GT(error.size(), path.size() + 2);
 }
+
+// The settings reader's verdict on bytes: each damage in its own words, nothing of a whole file, and
+// a last line cut in its value is no key it reads.
+TEST(SettingsVerdict, TellsEachDamageInItsOwnWords) {
+    const struct {
+        QByteArray bytes;
+        const char* damage;  // how it starts; "" for whole
+    } cases[] = {
+        {"[Configurations]\r\nMaxRPM=5000\r\n", ""},
+        {"", "it is empty"},
+        {"[Configurations]\rMaxRPM=5000\r", "its lines end in CR alone"},
+        {"[Rig]\r\nName=Bench 7\r\n", "it holds no settings"},
+        {"[Configurations]\r\nMaxRPM=50", "it is cut short: its last line stops in the middle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString damage = basMorvanel::SettingsVerdict(c.bytes).damage;
+        if (*c.damage == 0) EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        else EXPECT_TRUE(damage.startsWith(QLatin1String(c.damage))) << damage.toStdString();
+    }
+    const common::ReadVerdict cut = basMorvanel::SettingsVerdict("[Configurations]\r\nMaxRPM=5000\r\nAlarmStopTime=50");
+    ASSERT_EQ(cut.names.size(), 1);
+    EXPECT_EQ(cut.names[0].first, QStringLiteral("Configurations"));
+    EXPECT_EQ(cut.names[0].second, QStringList{QStringLiteral("MaxRPM")});
+}

@@ -90,7 +90,7 @@ TEST(SaveQuestion, DecliningToWriteOverAFileNotReadIsNoFailedSave) {
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("Cycle Configurations.xml");
     common::KeepBackups(dir.filePath("Backup"), {{file, "Cycle Configurations.xml", "cycle configuration",
-                                                  [](const QString&) { return QString(); },
+                                                  [](const QByteArray&) { return common::ReadVerdict(); },
                                                   common::FileKind::CycleConfiguration}});
     common::NoteFileNotRead(file);
     ASSERT_TRUE(common::FileNotRead(file));

@@ -299,6 +299,11 @@ const FileCheck& CheckFile(const QString& file) {
 // The file is checked, kept aside and cut where the read finds it.
 QString DriveInfoFileDamage(const QString& file) { return CheckFile(FileOf(file)).damage; }
 
+common::ReadVerdict DriveInfoVerdict(const QByteArray& bytes) {
+    const common::IniLayout layout = common::IniLayoutOf(bytes);
+    return {DamageOf(layout, &bytes), common::IniNames(layout, bytes)};
+}
+
 QString ReadDriveInfoFileAtStartUp(const QString& file) {
     DriveParamsRefilled.clear();
     const QString path = FileOf(file);

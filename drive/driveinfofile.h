@@ -2,6 +2,8 @@
 // The drive parameter files ("\Configurations\DriveParametersInfo.dat", "*.DPF"): INI sections
 // "Group 0" .. "Group 5", one key per parameter, read into and written from SavedDriveParameters
 // through the INI control held in basMorvanel::DriveParamsIniControl.
+#include "common/backupkeeper.h"
+
 #include <QString>
 
 namespace basMorvanel {
@@ -25,6 +27,8 @@ void ReadDriveInfoFile(const QString& file);
 // before its last key) or holds a value that is no number or does not fit its parameter. Empty when it
 // is whole or missing; keys an older layout lacks are no damage.
 QString DriveInfoFileDamage(const QString& file);
+// The same of a file's bytes, and the names the reader reads in them.
+common::ReadVerdict DriveInfoVerdict(const QByteArray& bytes);
 // The start-up read of the program's own parameter file. A whole (or missing) file is read as
 // ReadDriveInfoFile reads it and gives an empty text. A damaged one is first kept beside itself (one
 // that holds none of the groups is moved aside, so a clean file is made in its place); then the keys

@@ -3,7 +3,6 @@
 #include "fuzz/fuzzing_app.h"
 #include "fuzz/roundtrip.h"
 
-#include "core/clsxml.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 
@@ -13,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString scratch = fuzzing::ScratchFolder() + QStringLiteral("/Damage.cfg");
     fuzzing::WriteFile(scratch, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     FUZZ_CHECK(size > 0 || !records::ValveTrainFileDamage(scratch).isEmpty());
-    FUZZ_CHECK(size > 0 || !XmlFileDamage(scratch, QStringLiteral("CycleConfigData")).isEmpty());
+    FUZZ_CHECK(size > 0 || !testruns::CycleFileDamage(scratch).isEmpty());
     const std::vector<int16_t> rpm(32, 1000);
     fuzzing::CheckInput<records::ValveTrainConfiguration>(
         data, size, QStringLiteral("Valve.cfg"),

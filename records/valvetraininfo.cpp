@@ -2,6 +2,7 @@
 
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
+#include "common/filebytes.h"
 #include "common/readline.h"
 #include "common/vbtext.h"
 #include "records/binaryrecord.h"
@@ -277,24 +278,29 @@ bool FirstLineContains(const QString& file, const QString& text)
     return !line.isEmpty() && vb::FromCp1252(line).contains(text);
 }
 
-bool IsValveTrainConfigurationFile(const QString& file)
+bool IsValveTrainConfiguration(const QByteArray& bytes)
 {
     // However many blank and comment lines come first: the settings-file reader passes over them all.
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (bool first = true; !f.atEnd(); first = false) {
-        QByteArray line = f.readLine();
-        if (line.isEmpty())
-            return false;  // a folder, or a read error
-        if (first && line.startsWith("\xEF\xBB\xBF"))
-            line.remove(0, 3);
-        const QString text = vb::FromCp1252(line).trimmed();
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (qsizetype from = bom; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        const QString text = vb::FromCp1252(bytes.mid(from, end - from)).trimmed();
+        from = end + 1;
         if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
             continue;
         return text.contains(QLatin1String("ValveTrain Configurations"), Qt::CaseInsensitive);
     }
     return false;
+}
+
+bool IsValveTrainConfigurationFile(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    const std::optional<QByteArray> bytes = common::ReadFileBytes(file);
+    return bytes && IsValveTrainConfiguration(*bytes);
 }
 
 bool XmlRootIs(const QString& file, const QString& root)
@@ -320,21 +326,25 @@ bool FileMayBeReplaced(const QString& file, QString* error)
     return ok;
 }
 
-QString ValveTrainFileDamage(const QString& file)
+common::ReadVerdict ValveTrainVerdict(const QByteArray& bytes)
 {
     // Every section the writer puts in before the optional [Dynamic Duration]: a file cut short at the
     // end of a line lacks the last of them.
-    const QStringList sections = {QLatin1String(kCfg), QLatin1String(kOpt), QLatin1String(kValveTrainStepSection),
-                                  QLatin1String(kCheckInfoSection)};
-    const common::IniLayout layout = common::ReadIniLayout(file);
-    const QString damage = common::IniDamage(layout, sections, QStringLiteral("valve-train configuration"));
-    if (!damage.isEmpty() || !layout.exists)
-        return damage;
+    static const QStringList sections = {QLatin1String(kCfg), QLatin1String(kOpt), QLatin1String(kValveTrainStepSection),
+                                         QLatin1String(kCheckInfoSection)};
+    const common::IniLayout layout = common::IniLayoutOf(bytes);
+    common::ReadVerdict verdict{common::IniDamage(layout, sections, QStringLiteral("valve-train configuration")), {}};
     // Whole to the eye, but not taken by the reader: judged as the reader judges it.
-    if (!IsValveTrainConfigurationFile(file))
-        return QStringLiteral("it is not read as a valve-train configuration: its first section is not [%1]")
-            .arg(QLatin1String(kCfg));
-    return QString();
+    if (verdict.damage.isEmpty() && !IsValveTrainConfiguration(bytes))
+        verdict.damage = QStringLiteral("it is not read as a valve-train configuration: its first section is not [%1]")
+                             .arg(QLatin1String(kCfg));
+    verdict.names = common::IniNames(layout, bytes);
+    return verdict;
+}
+
+QString ValveTrainFileDamage(const QString& file)
+{
+    return common::FileDamage(file, ValveTrainVerdict);
 }
 
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,

@@ -2,6 +2,7 @@
 // ValveTrainInfo: the options of a valve-train test, its step RPM table and the eight dynamic-duration
 // lift levels; the packed 672-byte form that heads every valve-train data file; and the configuration
 // file "ValveTrain Configurations.dat" (INI) with one table of its keys, defaults and ranges.
+#include "common/backupkeeper.h"
 #include "records/checkinfo.h"
 
 #include <QByteArray>
@@ -136,10 +137,13 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
 // stopped in the middle), or its reader does not take it as a configuration
 // (IsValveTrainConfigurationFile). Empty when it is whole or missing.
 QString ValveTrainFileDamage(const QString& file);
+// The same of a file's bytes, and the names the reader reads in them.
+common::ReadVerdict ValveTrainVerdict(const QByteArray& bytes);
 // Whether the reader takes the file as a valve-train configuration: its first line that is neither
 // blank nor a comment (";") names it ("ValveTrain Configurations", in any letter case); a UTF-8
 // byte-order mark before it is passed over. False for a missing or empty file.
 bool IsValveTrainConfigurationFile(const QString& file);
+bool IsValveTrainConfiguration(const QByteArray& bytes);
 // Whether an XML file's root element is `root`: an XML declaration, comments, processing instructions
 // and white space before it are passed over, as the XML parser passes them over. Only the file's start
 // is read: whether the rest parses is not told. False for a missing or empty file.

@@ -320,11 +320,11 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
     return result;
 }
 
-QString ScreenFileDamage(const QString& path) {
-    const common::IniLayout layout = common::ReadIniLayout(path);
+common::ReadVerdict ScreenVerdict(const QByteArray& bytes) {
+    const common::IniLayout layout = common::IniLayoutOf(bytes);
     const QString& header = kHeaderSection;
-    const QString damage = common::IniDamage(layout, {header}, QStringLiteral("screen"));
-    if (!damage.isEmpty() || !layout.exists) return damage;
+    common::ReadVerdict verdict{common::IniDamage(layout, {header}, QStringLiteral("screen")), common::IniNames(layout, bytes)};
+    if (!verdict.damage.isEmpty()) return verdict;
     // The writer puts in a section for every item it counts: a file cut short lacks the last ones.
     // (Keys an older layout lacks inside a section are no damage.)
     const int count = std::min(CountFromText(layout.Value(header, kNumberControls)), kMaxControls);
@@ -332,12 +332,14 @@ QString ScreenFileDamage(const QString& path) {
     for (int i = 1; i <= count; ++i)
         if (!layout.HasSection(ControlSection(i))) missing << QString::number(i);
     if (!missing.isEmpty())
-        return QStringLiteral("it is cut short: NumberControls is %1 but the sections of item(s) %2 are missing")
-            .arg(count)
-            .arg(missing.size() > 12 ? missing.mid(0, 12).join(QStringLiteral(", ")) + QStringLiteral(" ...")
-                                     : missing.join(QStringLiteral(", ")));
-    return QString();
+        verdict.damage = QStringLiteral("it is cut short: NumberControls is %1 but the sections of item(s) %2 are missing")
+                             .arg(count)
+                             .arg(missing.size() > 12 ? missing.mid(0, 12).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                                                      : missing.join(QStringLiteral(", ")));
+    return verdict;
 }
+
+QString ScreenFileDamage(const QString& path) { return common::FileDamage(path, ScreenVerdict); }
 
 int ReadNumberControls(const QString& path) {
     ScreenReadResult result;

@@ -2,6 +2,7 @@
 // Screen files: one test screen in INI form, section [Controls Information] with NumberControls and one
 // section "Control n" per item record. ReadControlsINI fills the screen in use from a file,
 // WriteControlsINI writes it, MorvanelControlFile tells a screen file from any other file.
+#include "common/backupkeeper.h"
 #include "records/checkinfo.h"
 #include "records/controlinfo.h"
 
@@ -58,6 +59,8 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
 // or is cut short (sections of items it counts missing, or its last line stopped in the middle).
 // Empty when it is whole or missing.
 QString ScreenFileDamage(const QString& path);
+// The same of a file's bytes, and the names the reader reads in them.
+common::ReadVerdict ScreenVerdict(const QByteArray& bytes);
 
 // True when line 2 of the file begins with "NumberControls=" (letter case as written).
 bool MorvanelControlFile(const QString& fileName);

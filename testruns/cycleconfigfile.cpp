@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "common/backupkeeper.h"
+#include "common/damagedfile.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel_helpers.h"
@@ -84,10 +85,15 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 }
 }  // namespace
 
-QString CycleFileDamage(const QString& xmlFile)
+common::ReadVerdict CycleVerdict(const QByteArray& bytes)
 {
     // The store's own parse, and the root the reader asks for.
-    return XmlFileDamage(xmlFile, kRoot);
+    return XmlVerdict(bytes, kRoot);
+}
+
+QString CycleFileDamage(const QString& xmlFile)
+{
+    return common::FileDamage(common::ResolvePath(xmlFile), CycleVerdict);
 }
 
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,

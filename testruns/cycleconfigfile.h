@@ -1,6 +1,7 @@
 #pragma once
 // The cycle configuration file ("Cycle Configurations.xml" and cycle options files): read into a
 // configuration, saved from one, and the older INI form converted in place.
+#include "common/backupkeeper.h"
 #include "records/checkinfo.h"
 #include "records/cycleinfo.h"
 
@@ -33,6 +34,8 @@ CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out
 // empty, does not parse, or is not a cycle configuration. Empty when the reader takes it, or it is
 // missing.
 QString CycleFileDamage(const QString& xmlFile);
+// The same of a file's bytes, and the names the reader reads in them.
+common::ReadVerdict CycleVerdict(const QByteArray& bytes);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
 // write of the whole file. Replace starts from the template whatever the file holds (an older INI
