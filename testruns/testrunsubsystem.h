@@ -286,11 +286,11 @@ private:
     void TellTurning(const QString& told);
     bool foundTurningTold_ = false;
     // The motor this run set turning, until a reading finds it at rest: it comes down after its stop,
-    // and only a rise above the lowest speed it came down to is another's start.
+    // and only what the stop's judge calls a start at the drive is another's.
     bool ownMotion_ = false;
-    double ownLowestRpm_ = 0;
+    StartAtDrive ownStart_;
     std::shared_ptr<dialogs::Notice> foundBox_;
-    QString foundTold_;  // what that box says
+    QString foundTold_;  // what that box and the bar told last
     // The drive confirmed a stop: the box of a motor found turning, still open, says so as the bar does.
     void TellFoundStopConfirmed();
     std::shared_ptr<dialogs::Notice> continueRefused_;
