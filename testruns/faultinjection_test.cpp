@@ -319,7 +319,9 @@ public:
 class LineDriveOperation : public FakeDriveOperation {
 public:
     explicit LineDriveOperation(LineDrive& d) : link(d) {}
-    void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    void InitializeDrive(float up, float down, const std::function<bool()>& stopAsked) override {
+        drive::InitializeDrive(link, up, down, stopAsked);
+    }
     // Where the motor is read: as the drive last answered (the speed it turns at then).
     drive::MotorReading Motor() const override {
         if (!readMotor || link.answerTick < 0) return FakeDriveOperation::Motor();

@@ -22,7 +22,7 @@ using namespace basMorvanel;
 
 void TestRunSubsystem::PauseDrive() {
     // Only a test under way pauses: after its stop was asked, Pause does nothing.
-    if (!TestRunning() || StopLatched()) return;
+    if (!TestRunning() || StopAsked()) return;
     if (PauseStopsDrive()) {
         ArmPauseWithStop();
         ShowPauseWindow();
@@ -32,7 +32,7 @@ void TestRunSubsystem::PauseDrive() {
 }
 
 bool TestRunSubsystem::PauseStopsDrive() {
-    return TestRunning() && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
+    return TestRunning() && !StopAsked() && CyclePageShown() && EnableExtraPauseCycleTest &&
            Cycle().info.CycleType == records::RealTime;
 }
 

@@ -246,7 +246,6 @@ void StopSequence::ShowCaption(Words words) {
 
 void StopSequence::Begin() {
     pending_ = true;
-    r_.stopAsked_ = true;
     // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
     endsTest_ = armed_ ? armedInHand_ : !TestStopped();
     armed_ = false;

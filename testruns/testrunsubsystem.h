@@ -179,10 +179,13 @@ public:
     static constexpr qint64 kUnreadBandMs = 2000;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
-    // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
-    // board or drive fault, the window closing) and tells whether one is latched: once seen it holds
-    // until the next start.
-    bool StopLatched();
+    // A stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a board
+    // or drive fault, the window closing): the one rule every wait, step and write asks. The asking
+    // transitions (RequestStop, the phase's stop, the pause with stop) keep it until the next start.
+    bool StopAskedNow() const;
+    // As StopAskedNow, and a stop seen through the window's unload flag, which leaving refused
+    // withdraws, is kept until the next start.
+    bool StopAsked();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
     // One beat of the motor's reading (the drive operation's): while MotorReadAtRest the read-outs
@@ -441,7 +444,7 @@ private:
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
     QString saveError_;
-    bool stopAsked_ = false;
+    bool stopAsked_ = false;  // a stop was asked since the test's start (kept by the asking transitions)
     int runDepth_ = 0;
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;
