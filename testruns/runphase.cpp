@@ -16,16 +16,11 @@ RunPhase TestRunSubsystem::Phase() const { return RunKeeper::Record().phase; }
 
 void TestRunSubsystem::SetPhase(RunPhase phase) {
     if (phase == RunKeeper::record_.phase) return;
-    // A stop asked holds for the test in hand until its next start, whatever the phase says after.
-    if (phase == RunPhase::Stopping || phase == RunPhase::RunningOn) stopAsked_ = true;
     RunKeeper::record_.phase = phase;
     emit PhaseChanged(phase);
 }
 
-void TestRunSubsystem::SetPauseWithStop(bool on) {
-    if (on) stopAsked_ = true;
-    RunKeeper::record_.pauseStopsDrive = on;
-}
+void TestRunSubsystem::SetPauseWithStop(bool on) { RunKeeper::record_.pauseStopsDrive = on; }
 void TestRunSubsystem::SetDriveCommanded(bool on) { RunKeeper::record_.driveCommanded = on; }
 
 RunPhase TestRunSubsystem::PhaseOfTestInHand() const {

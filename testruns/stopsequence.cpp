@@ -246,6 +246,7 @@ void StopSequence::ShowCaption(Words words) {
 
 void StopSequence::Begin() {
     pending_ = true;
+    r_.stopAsked_ = true;
     // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
     endsTest_ = armed_ ? armedInHand_ : !TestStopped();
     armed_ = false;
@@ -297,7 +298,7 @@ bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorRea
         }
     }
     if (!started && status.Known() && status.tick >= since) {
-        const bool runsAtReference = status.running && status.atReference && status.rpm >= 1.0;
+        const bool runsAtReference = status.running && status.atReference;
         if (status.running && (restSaid_ || (stopTaken_ && runsAtReference))) {
             started = true;
             rpm = std::max(status.rpm, speed.Known() ? speed.rpm : 0.0);

@@ -575,7 +575,9 @@ TEST(PauseWindow, ReturnContinuesAndNeverAborts) {
         SCOPED_TRACE(focusOnAbort ? "focus on Abort" : "focus as shown");
         frmPauseTest w;
         int answer = -1;
-        w.Prepare(&answer, [] {}, [] {});
+        QObject::connect(&w, &frmPauseTest::continueAnswered, [&] { answer = 1; });
+        QObject::connect(&w, &frmPauseTest::abortAnswered, [&] { answer = 3; });
+        w.Prepare();
         w.show();
         w.EnableButtons();
         if (focusOnAbort) w.btnAbort->setFocus();

@@ -180,8 +180,7 @@ public:
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
     // A stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a board
-    // or drive fault, the window closing): the one rule every wait, step and write asks. The asking
-    // transitions (RequestStop, the phase's stop, the pause with stop) keep it until the next start.
+    // or drive fault, the window closing): the one rule every wait, step and write asks.
     bool StopAskedNow() const;
     // As StopAskedNow, and a stop seen through the window's unload flag, which leaving refused
     // withdraws, is kept until the next start.
@@ -347,6 +346,8 @@ private:
     static constexpr int kPauseContinue = 1;
     static constexpr int kPauseAbort = 3;
     static constexpr int kPauseStopped = 4;
+    // The pause window (or its gesture) answered: Continue resumes once the poll finds the line free.
+    void Answered(int answer);
     common::FreeStackRun pauseRun_;  // the poll's answer waits for a free stack
     // The simple pause's hold of the step timer: a step due meanwhile goes when the hold ends.
     void HoldStepTimer(bool hold);
