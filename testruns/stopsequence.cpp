@@ -298,13 +298,12 @@ bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorRea
         }
     }
     if (!started && status.Known() && status.tick >= since) {
-        const bool runsAtReference = status.running && status.atReference;
-        if (status.running && (restSaid_ || (stopTaken_ && runsAtReference))) {
+        if (status.running && (restSaid_ || (stopTaken_ && status.atReference))) {
             started = true;
             rpm = std::max(status.rpm, speed.Known() ? speed.rpm : 0.0);
         }
         if (!status.Turning()) restSaid_ = true;
-        if (!runsAtReference) stopTaken_ = true;
+        if (!status.atReference) stopTaken_ = true;
     }
     if (!started) return false;
     // The stop goes again: what the motor does from here is judged anew.

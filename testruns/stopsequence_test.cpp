@@ -744,6 +744,8 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
                                   // start the drive takes the stop sent again)
         int risesAt;              // the reading that tells the start (-1: none)
         int atReferenceAt = -1;   // the reading from which the status says "at reference" (-1: none)
+        bool rampedBefore = false;  // the last reply before the command had the motor ramping up to
+                                    // 2000, and the command's own reply is lost
     };
     for (const Case& c : {Case{"coming down, a reading 40 RPM up", {2000, 1600, 1640, 1200, 800, 300}, -1},
                           Case{"started at the keypad as it comes down", {2000, 1600, 1400, 1700, 1500, 900}, 3},
@@ -752,14 +754,19 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
                           Case{"started 20 RPM above it as it comes down", {2000, 1600, 1400, 1420, 1420, 1420}, 3, 3},
                           Case{"started below it as it comes down", {2000, 1600, 1400, 1000, 1000, 1000}, 3, 3},
                           Case{"at its reference, the stop not taken yet", {2000, 2000, 2000, 1600, 900, 0}, -1, 0},
-                          Case{"at rest, at its reference of 0", {2000, 900, 0, 0, 0, 0}, -1, 2}}) {
+                          Case{"at rest, at its reference of 0", {2000, 900, 0, 0, 0, 0}, -1, 2},
+                          Case{"at its reference, a ramp read before the command", {2000, 2000, 2000, 2000}, -1, 0, true}}) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         f.Make();
         f.shell.testLock = true;
+        if (c.rampedBefore) f.driveOperation.motor = drive::MotorReading{f.clock.NowMs() - 100, 1900, true, false, false};
         f.shell.PressStop();
         f.runs->StopPass();
         ASSERT_EQ(f.drive.stopCommands, 1);
+        // A pass before the drive's next reply: the one before the command is still the last.
+        f.clock.Advance(50);
+        f.runs->StopPass();
         int commandsAtRise = -1;
         for (size_t i = 0; i < c.rpm.size(); ++i) {
             f.clock.Advance(200);
