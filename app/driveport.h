@@ -22,7 +22,9 @@ public:
     void ReadDriveInfoFile(const QString& path) override;
     bool CheckForChangesToDriveDatabase() override;
     void CopySavedToWorking() override;
-    void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
+    void InitializeDrive(float rampUp, float rampDown, const std::function<bool()>& stopAsked) override {
+        Operation().InitializeDrive(rampUp, rampDown, stopAsked);
+    }
     bool OilPump(bool on, float seconds, const std::function<bool()>& keepOn = {}) override {
         return Operation().OilPump(on, seconds, keepOn);
     }

@@ -5,17 +5,15 @@
 
 namespace drive {
 
-void InitializeDrive(DriveLink& link, float rampUpTime, float rampDownTime) {
-    const auto stopAsked = [&link] {
-        return basMorvanel::StopRequested() || basMorvanel::FormUnloading || link.StopDriveRequest();
-    };
-    if (stopAsked()) return;
+void InitializeDrive(DriveLink& link, float rampUpTime, float rampDownTime, const std::function<bool()>& stopAsked) {
+    const auto stopped = [&] { return stopAsked && stopAsked(); };
+    if (stopped()) return;
     link.SetParameter(QStringLiteral("210"));
     link.SetWriteValue(QString::number(basMorvanel::StopRampTime));
     link.WriteParameter();
-    if (stopAsked()) return;
+    if (stopped()) return;
     link.SetRampUpValue(rampUpTime);
-    if (stopAsked()) return;
+    if (stopped()) return;
     link.SetRampDownValue(rampDownTime);
 }
 

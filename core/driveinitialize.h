@@ -3,10 +3,12 @@
 // then the ramp times. A stop asked before or during one of these writes leaves the rest unwritten.
 #include "core/ports/drivelink.h"
 
+#include <functional>
+
 namespace drive {
 
-// StopRampTime into 210, then the verified ramp writes of 207 and 208; each write only while no
-// stop is asked (StopRequested, FormUnloading, the link's stop request).
-void InitializeDrive(DriveLink& link, float rampUpTime, float rampDownTime);
+// StopRampTime into 210, then the verified ramp writes of 207 and 208; each write only while
+// `stopAsked` (the run's own rule; empty: never) says no stop was asked.
+void InitializeDrive(DriveLink& link, float rampUpTime, float rampDownTime, const std::function<bool()>& stopAsked);
 
 }  // namespace drive

@@ -53,6 +53,10 @@ public:
     virtual void ShowMessage(const QString& /*text*/) {}
     // The message bar's words; empty while it is away.
     virtual QString Message() const { return {}; }
+    // `now` in place of `shown` while the bar still shows it: words put there since stay.
+    virtual void ReplaceMessage(const QString& shown, const QString& now) {
+        if (!shown.isEmpty() && Message() == shown) ShowMessage(now);
+    }
 
     // The caption of the bar item whose page is shown ("Cycle", "Edit Reg", ...), empty when none.
     virtual QString CurrentPage() const = 0;

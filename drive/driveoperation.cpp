@@ -135,8 +135,8 @@ bool DriveOperation::MotorAtRestBeforeMotion(const std::function<bool()>& stopAs
     return true;
 }
 
-void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
-    drive::InitializeDrive(link_, rampUpTime, rampDownTime);
+void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime, const std::function<bool()>& stopAsked) {
+    drive::InitializeDrive(link_, rampUpTime, rampDownTime, stopAsked);
 }
 
 bool DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn, const std::function<bool()>& keepOn) {

@@ -42,7 +42,7 @@ public:
     void SetupDrive();
     // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle
     // configuration in force (verified writes of 207 and 208); nothing more once a stop is asked.
-    void InitializeDrive(float rampUpTime, float rampDownTime);
+    void InitializeDrive(float rampUpTime, float rampDownTime, const std::function<bool()>& stopAsked = {});
     // Output 1: on then wait, or wait then off. Window events run during the wait, which ends early
     // when the program unloads (FormUnloading). Off: the wait ends too as soon as `keepOn` holds (a
     // motor found turning meanwhile), and the pump then stays on, held: false. True when the pump

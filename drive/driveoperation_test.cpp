@@ -537,15 +537,15 @@ TEST(InitializeDrive, StopRampThenRampTimes) {
     EXPECT_EQ(link.log, QStringList({"W210=10", "ramp207=2.5", "ramp208=4"}));
 }
 
-// A stop asked before or during one of the writes (inside an exchange, events run) leaves the rest
-// unwritten, whichever way it was asked.
+// A stop asked before or during one of the writes (inside an exchange, events run), as the run's rule
+// tells it, leaves the rest unwritten.
 TEST(InitializeDrive, NothingIsWrittenAfterAStop) {
     struct StoppingLink : drive::FakeDriveLink {
         QString stopAfter;  // the log entry after which the stop comes
-        std::function<void()> stop;
+        bool stopped = false;
         void Log(const QString& s) {
             drive::FakeDriveLink::Log(s);
-            if (s == stopAfter) stop();
+            if (s == stopAfter) stopped = true;
         }
         QString WriteParameter() override {
             Log("W" + parameter + "=" + writeValue);
@@ -555,26 +555,15 @@ TEST(InitializeDrive, NothingIsWrittenAfterAStop) {
         void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
     };
     const QStringList all{"W210=10", "ramp207=2.5", "ramp208=4"};
-    for (int way = 0; way < 3; ++way) {
-        for (int after = -1; after < 2; ++after) {
-            ResetSettings();
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Starting);
-            basMorvanel::FormUnloading = false;
-            StoppingLink link;
-            link.stop = [&] {
-                if (way == 0) basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping);
-                if (way == 1) basMorvanel::FormUnloading = true;
-                if (way == 2) link.stopRequest = true;
-            };
-            if (after < 0) link.stop();
-            else link.stopAfter = all[after];
-            drive::DriveOperation op(link);
-            op.InitializeDrive(2.5f, 4);
-            EXPECT_EQ(link.log, all.mid(0, after + 1)) << way << " " << after;
-        }
+    for (int after = -1; after < 3; ++after) {
+        ResetSettings();
+        StoppingLink link;
+        link.stopped = after < 0;
+        if (after >= 0) link.stopAfter = all[after];
+        drive::DriveOperation op(link);
+        op.InitializeDrive(2.5f, 4, [&] { return link.stopped; });
+        EXPECT_EQ(link.log, all.mid(0, after + 1)) << after;
     }
-    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
-    basMorvanel::FormUnloading = false;
 }
 
 TEST(OilPump, OnBeforeTheWaitOffAfterIt) {

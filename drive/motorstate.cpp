@@ -14,6 +14,7 @@ namespace drive {
 namespace {
 constexpr uint16_t kRunningBit = 0x0800;  // bit 11
 constexpr uint16_t kTripBit = 0x0008;     // bit 3
+constexpr uint16_t kAtReferenceBit = 0x0100;  // bit 8
 constexpr double kFullReference = 16384.0;
 }  // namespace
 
@@ -31,6 +32,7 @@ MotorReading MotorState::Latest() const {
     m.tick = reply.tick;
     m.running = (reply.status & kRunningBit) != 0;
     m.fault = (reply.status & kTripBit) != 0;
+    m.atReference = (reply.status & kAtReferenceBit) != 0;
     // The actual value is a share of the maximum reference the drive holds (the link's scale until
     // a reply told it); a turn the other way comes as its two's complement.
     const double held = scale_.ReadingScale();

@@ -52,6 +52,11 @@ TEST_F(MotorStateTest, TheLatestReplyOfAnyKindIsTheMotorsState) {
     EXPECT_TRUE(m.running);
     EXPECT_TRUE(m.Turning());
 
+    // At its reference (bit 8): a speed the drive holds; off it while it ramps.
+    EXPECT_TRUE(m.atReference);
+    link.statusReply.status &= ~0x0100;
+    EXPECT_FALSE(motor.Latest().atReference);
+
     // Coasting with the running bit gone is still turning; at rest is not.
     Reply(0.1, false);
     EXPECT_TRUE(motor.Latest().Turning());

@@ -112,7 +112,10 @@ bool SpeedScale::Confirmed(const QString& text) {
         // drive stays connected: its motor is still read, shown and stopped.
         notUsable_ = dialogs::FailureText(
             QString::fromLatin1(kDriveNotUsedText),
-            both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_));
+            both + QStringLiteral("Set parameter 205 to %1 on the drive page and download it, or at the drive's keypad: "
+                                  "the drive is used again as soon as it gives a 205 that can be used (every test's "
+                                  "start reads it).")
+                       .arg(ceiling_));
         // Still the drive's own reference: the motor's speed is read in it.
         refused_ = value;
         Tell(notUsable_, dialogs::vbCritical);
@@ -137,7 +140,7 @@ bool SpeedScale::Confirmed(const QString& text) {
 void SpeedScale::NotTold() {
     notUsable_ = dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
                                       QStringLiteral("The drive gave no value for its maximum reference (parameter 205).\r\n"
-                                                     "Check the drive's connection, then start the program again."));
+                                                     "Check the drive's connection: every test's start reads 205 again."));
     Tell(notUsable_, dialogs::vbCritical);
 }
 

@@ -83,6 +83,9 @@ TEST_F(SpeedScaleTest, AScaleThatCannotBeUsedRefusesSpeedsButTheMotorIsStillRead
         EXPECT_TRUE(control->DriveConnected());
         EXPECT_FALSE(op->Scale().Usable());
         EXPECT_TRUE(op->Scale().NotUsable().contains(c.told)) << op->Scale().NotUsable().toStdString();
+        // It says what puts it right without a restart: 205 is read again.
+        EXPECT_FALSE(op->Scale().NotUsable().contains(QStringLiteral("start the program again")));
+        EXPECT_TRUE(op->Scale().NotUsable().contains(QStringLiteral("every test's start reads")));
         ASSERT_FALSE(BoxTexts().isEmpty());
         EXPECT_EQ(BoxTexts().last(), op->Scale().NotUsable());
         // A motor started at the drive's keypad is read ...

@@ -68,7 +68,7 @@ TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
 
 TestRunSubsystem::StepScope::~StepScope() {
     runs.stepInProgress_ = false;
-    if (std::exchange(runs.stepDue_, false) && !runs.StopLatched()) {
+    if (std::exchange(runs.stepDue_, false) && !runs.StopAsked()) {
         if (runs.st_.StepPaused) runs.stepHeld_ = true;
         else runs.shell_.StartTimer(core::ShellTimer::ChangeRPM);
     }
@@ -104,8 +104,13 @@ void TestRunSubsystem::JudgeDriveSilence() {
     shell_.SetCaptionPart(core::CaptionPart::Silence, told);
 }
 
-bool TestRunSubsystem::StopLatched() {
-    if (StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
+bool TestRunSubsystem::StopAskedNow() const {
+    return stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
+}
+
+bool TestRunSubsystem::StopAsked() {
+    // The window's unload flag may be withdrawn (leaving refused): a stop a check saw is kept.
+    if (StopAskedNow()) stopAsked_ = true;
     return stopAsked_;
 }
 
@@ -113,8 +118,8 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
                                          const std::function<void()>& tick) {
     const qint64 t0 = common::TickCount();
     qint64 next = t0 + first;
-    const auto stopOrDone = [&] { return StopLatched() || (done && done()); };
-    while (!StopLatched()) {
+    const auto stopOrDone = [&] { return StopAsked() || (done && done()); };
+    while (!StopAsked()) {
         if (done && done()) return true;
         const qint64 now = common::TickCount();
         if (now - t0 >= ms) return true;
@@ -142,19 +147,19 @@ bool TestRunSubsystem::BandsJudged() {
 
 bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerActive(core::ShellTimer::CycleAnalog); }
 
-bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopLatched(); }
+bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopAsked(); }
 
 qint64 TestRunSubsystem::StopBandDue() const {
     return stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
 }
 
 bool TestRunSubsystem::JudgeRunOutStopBand() {
-    if (stopBandSince_ < 0 || !live_.AlarmStopAsked() || StopLatched()) return false;
+    if (stopBandSince_ < 0 || !live_.AlarmStopAsked() || StopAsked()) return false;
     if (common::TickCount() < StopBandDue()) return false;
     // The pass that finds a stop band's time run out judges it before its reads: an exchange with the
     // drive would come before the stop.
     screens_.UpdateAlarmBands();
-    return StopLatched();
+    return StopAsked();
 }
 
 void TestRunSubsystem::AlarmBandPass() {
@@ -167,7 +172,7 @@ void TestRunSubsystem::AlarmBandPass() {
     } else if (watch & ports::TestScreens::WatchesDrive) {
         live_.ReadDriveReadings();
     }
-    if (StopLatched()) return;
+    if (StopAsked()) return;
     screens_.UpdateAlarmBands();
     NoteStopBand();
 }
@@ -180,7 +185,7 @@ void TestRunSubsystem::JudgeCycleScreen() {
 void TestRunSubsystem::NoteUnreadStopBand() {
     const QString signal = screens_.UnreadStopBand();
     const qint64 now = common::TickCount();
-    if (signal.isEmpty() || !DriveCommanded() || StopLatched()) {
+    if (signal.isEmpty() || !DriveCommanded() || StopAsked()) {
         unreadBandSince_ = -1;
         return;
     }
@@ -233,11 +238,11 @@ bool TestRunSubsystem::StopBandHolds(int rpm) {
 bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
     while (StopBandHolds(rpm))
         if (!WaitUnlessStopped(kBandHoldPollMs)) return false;
-    return !StopLatched();
+    return !StopAsked();
 }
 
 bool TestRunSubsystem::ResendOwedSpeed() {
-    if (!owed_.owed || owed_.resending || StopLatched()) return false;
+    if (!owed_.owed || owed_.resending || StopAsked()) return false;
     if (drive_.LastAnswerTick() <= owed_.since || !drive_.DriveReady()) return false;
     if (RefusedNotUsable()) return false;
     owed_.resending = true;
@@ -264,7 +269,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         ~Settled() { o.owed = false; }
     } settled{owed_};
     for (;;) {
-        if (StopLatched()) return false;
+        if (StopAsked()) return false;
         if (ResendOwedSpeed()) continue;
         const bool answered = !owed_.owed;
         const qint64 t0 = owed_.since;
@@ -272,7 +277,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         ShowRampSpeed();
         // A drive that never took the speed is at its reference for the one before: the speed goes
         // out again first.
-        if (reached && answered) return !StopLatched();
+        if (reached && answered) return !StopAsked();
         if (common::TickCount() - t0 > limit) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();
@@ -303,7 +308,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
 void TestRunSubsystem::ShowRampSpeed() {
     // No display pass runs in some waits for a speed (the manual start, a collecting test): the items
     // show the speed commanded and the one the drive last measured, as the tool box does.
-    if (!DriveCommanded() || StopLatched()) return;
+    if (!DriveCommanded() || StopAsked()) return;
     screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
     // Under feedback each reference poll has just read the speed; without, it may be an old one. The
     // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
@@ -339,9 +344,9 @@ void TestRunSubsystem::RefuseStart() {
 
 bool TestRunSubsystem::ScaleCheckedAtStart() {
     if (ValveTrainOnlyNoDrive) return true;
-    if (driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); })) return !StopLatched();
+    if (driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); })) return !StopAsked();
     // A stop asked during the reads ends the test through the stop sequence, as any stop.
-    if (!StopLatched()) RefuseStart();
+    if (!StopAsked()) RefuseStart();
     return false;
 }
 
@@ -360,14 +365,14 @@ void TestRunSubsystem::CycleManualTest() {
     // Stop is offered from the start; the steps once the first one has run.
     if (cycleToolbox_) cycleToolbox_->TestStarting();
     // The first drive call of the test (it writes nothing once a stop is asked).
-    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime, [this] { return StopAsked(); });
     screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
-    if (!StopLatched()) drive_.SetHighPriorityRequest(true);
+    if (!StopAsked()) drive_.SetHighPriorityRequest(true);
     st_.ManualRPMActive = false;
     st_.CycleStepIndex = 1;
     if (PumpOnAndWait()) ChangeDriveSpeed();
-    if (cycleToolbox_ && !StopLatched()) cycleToolbox_->InitializeToolBox();
+    if (cycleToolbox_ && !StopAsked()) cycleToolbox_->InitializeToolBox();
     st_.StartingManualTest = false;
     ArmAnalogTimer();
 }
@@ -387,7 +392,7 @@ void TestRunSubsystem::CycleAutoTest() {
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
     // The first drive call of the test (it writes nothing once a stop is asked).
-    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime, [this] { return StopAsked(); });
     st_.StartingManualTest = false;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -404,8 +409,8 @@ void TestRunSubsystem::CycleAutoTest() {
 }
 
 void TestRunSubsystem::SetRamps(float up, float down) {
-    if (!StopLatched()) drive_.SetRampUpValue(up);
-    if (!StopLatched()) drive_.SetRampDownValue(down);
+    if (!StopAsked()) drive_.SetRampUpValue(up);
+    if (!StopAsked()) drive_.SetRampDownValue(down);
 }
 
 void TestRunSubsystem::StepTimerTick() {
@@ -426,7 +431,7 @@ void TestRunSubsystem::StepTimerTick() {
 
 void TestRunSubsystem::ChangeDriveSpeed() {
     // After a stop was asked no step is taken and the stepping ends.
-    if (StopLatched()) {
+    if (StopAsked()) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         return;
     }
@@ -481,7 +486,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     drive_.ChangeRPM();
     // A speed typed in that the drive did not answer is told, not dropped without a word: in a box
     // nothing waits on, so that the speed goes again as soon as the drive answers.
-    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopLatched()) {
+    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopAsked()) {
         if (typedUnanswered_ && typedUnanswered_->IsOpen()) typedUnanswered_->Close();
         typedUnanswered_ =
             dialogs::ShowNotice(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
@@ -512,7 +517,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         cycleToolbox_->UpdateRPMDisplay();
         toolboxRefreshBusy_ = false;
     });
-    if (!StopLatched()) {
+    if (!StopAsked()) {
         live_.ReadEverySignal();
         JudgeCycleScreen();
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
@@ -522,7 +527,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
     NextCycleAutoRPM();
-    if (StopLatched()) return;
+    if (StopAsked()) return;
     // Paused meanwhile: the next step waits for the pause to end.
     if (st_.StepPaused) stepHeld_ = true;
     else shell_.StartTimer(core::ShellTimer::ChangeRPM);

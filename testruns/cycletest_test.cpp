@@ -229,7 +229,7 @@ TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
             if (f.drive.commanded.size() != 1 || raised) return;
             // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
             raised = flag = true;
-            runs.StopLatched();
+            runs.StopAsked();
             flag = false;
         };
         PressStart(f.shell);

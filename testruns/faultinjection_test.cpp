@@ -10,7 +10,7 @@
 // program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end); in half the
 // manual and valve-train runs the line cut around a step change by Next (from the click, from its
 // telegram, or just after its reply); in a third of the runs with a drive its keypad starts the motor
-// during the test's stop, before it rests, and in a quarter its speed scale is changed at the keypad
+// during the test's stop, before it rests (a third of them within a reading's jitter of its speed), and in a quarter its speed scale is changed at the keypad
 // to one that cannot be used (no speed goes out from then). After each run the invariants of the one way out (never an end
 // with the motor turning untold among them) are checked: no speed after the stop, a speed the line
 // swallowed taken again once the drive answers (the drive holds the speed last commanded when the
@@ -143,6 +143,9 @@ public:
         if (stoppedAt >= 0 && Now() >= stoppedAt) return 0;
         return referenceAt >= 0 && Now() >= referenceAt ? target : from;
     }
+
+    // The status's "at reference": the motor turns at the speed last taken, and no stop holds it.
+    bool StatusAtReference() const { return stoppedAt < 0 && referenceAt >= 0 && Now() >= referenceAt && target > 0; }
 
     // One exchange; false when no answer came (or the line was held by another).
     bool Exchange() {
@@ -316,12 +319,14 @@ public:
 class LineDriveOperation : public FakeDriveOperation {
 public:
     explicit LineDriveOperation(LineDrive& d) : link(d) {}
-    void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    void InitializeDrive(float up, float down, const std::function<bool()>& stopAsked) override {
+        drive::InitializeDrive(link, up, down, stopAsked);
+    }
     // Where the motor is read: as the drive last answered (the speed it turns at then).
     drive::MotorReading Motor() const override {
         if (!readMotor || link.answerTick < 0) return FakeDriveOperation::Motor();
         const int rpm = link.MotorRPM();
-        return drive::MotorReading{link.answerTick, static_cast<double>(rpm), rpm > 0, false};
+        return drive::MotorReading{link.answerTick, static_cast<double>(rpm), rpm > 0, false, link.StatusAtReference()};
     }
     LineDrive& link;
     bool readMotor = false;
@@ -383,6 +388,8 @@ public:
             if (draws() % 3 == 0) {
                 keypadAfterMs_ = 100 + static_cast<qint64>(draws() % 600);
                 keypadRPM_ = 500 + static_cast<int>(draws() % 2500);
+                // A third of them within a reading's jitter of the speed it turns at.
+                if (keypadRPM_ % 3 == 0) keypadRPM_ = keypadRPM_ % 80 - 40;
                 drive_.restMs = 900;  // within the retry time
                 driveOperation_.readMotor = true;
             }
@@ -525,7 +532,7 @@ public:
         if (signalAt_ > 0) s << " signal " << signalAt_ - start_ << " ms";
         if (unusableAt_ >= 0) s << " scale unusable at " << unusableAt_ - start_ << " ms";
         if (keypadAfterMs_ >= 0)
-            s << " keypad start " << keypadAfterMs_ << " ms into the stop"
+            s << " keypad start (" << (keypadRPM_ >= 0 ? "+" : "") << keypadRPM_ << " RPM) " << keypadAfterMs_ << " ms into the stop"
               << (keypadAt_ >= 0 ? " at " + std::to_string(keypadAt_ - start_) + " ms" : std::string(" (never reached)"));
         if (cutStep_ > 0) {
             static const char* places[] = {"from the click", "from its telegram", "after its reply"};
@@ -657,7 +664,7 @@ private:
             !drive_.Stopped() && drive_.stoppedAt >= 0) {
             keypadAt_ = now;
             keypadStops_ = static_cast<int>(drive_.stopTimes.size());
-            drive_.KeypadStart(drive_.MotorRPM() + keypadRPM_);  // faster than it turns as it comes down
+            drive_.KeypadStart(std::max(1, drive_.MotorRPM() + keypadRPM_));
         }
         drive_.WatchPoll();
     }
@@ -1124,7 +1131,7 @@ private:
     qint64 unusableAt_ = -1;      // the drive's scale cannot be used from then (-1: never)
     int sentWhenUnusable_ = 0;    // the speeds sent before
     qint64 keypadAfterMs_ = -1;  // the keypad starts the motor this long into the test's stop (-1: never)
-    int keypadRPM_ = 0;           // by how much faster than it turned
+    int keypadRPM_ = 0;           // by how much faster than it turned (below 0: slower)
     qint64 stopAnsweredAt_ = -1;  // the test's first stop command the drive answered
     qint64 keypadAt_ = -1;        // when the keypad started the motor
     int keypadStops_ = 0;         // the stop commands before it

@@ -53,17 +53,20 @@ frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
                         QStringLiteral("DePress The E-Stop PushButton and Remove Power To Drive Before Working On The "
                                        "Morvanel or Engine."));
     layout->addWidget(lblWarning);
-    connect(btnAbort, &QPushButton::clicked, this, [this] { Answer(3); });
-    connect(btnContinue, &QPushButton::clicked, this, [this] { Answer(1); });
+    connect(btnAbort, &QPushButton::clicked, this, [this] {
+        // No second answer meanwhile.
+        btnAbort->setEnabled(false);
+        btnContinue->setEnabled(false);
+        emit abortAnswered();
+    });
+    connect(btnContinue, &QPushButton::clicked, this, [this] {
+        hide();
+        emit continueAnswered();
+    });
     core::FitTitle(this, windowTitle());
 }
 
-void frmPauseTest::Prepare(int* answer, std::function<void()> onContinue, std::function<void()> onAbort) {
-    answer_ = answer;
-    onContinue_ = std::move(onContinue);
-    onAbort_ = std::move(onAbort);
-    if (answer_) *answer_ = 0;
-    if (onAbort_) onAbort_();  // the load clears the resume flag
+void frmPauseTest::Prepare() {
     btnAbort->setEnabled(false);
     btnContinue->setEnabled(false);
 }
@@ -77,19 +80,6 @@ void frmPauseTest::EnableButtons() {
 void frmPauseTest::closeEvent(QCloseEvent* e) {
     // Hidden only by an answer (or the test's end), which hides it without a close.
     e->ignore();
-}
-
-void frmPauseTest::Answer(int value) {
-    if (answer_) *answer_ = value;
-    if (value == 1 && onContinue_) onContinue_();
-    if (value == 3 && onAbort_) onAbort_();
-    if (value == 3) {
-        // The window stays under the question that follows; no second answer meanwhile.
-        btnAbort->setEnabled(false);
-        btnContinue->setEnabled(false);
-        return;
-    }
-    hide();
 }
 
 }  // namespace testruns

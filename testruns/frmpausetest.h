@@ -1,8 +1,8 @@
 #pragma once
 // The pause dialog of a real-time cycle test: a warning, "Abort Test" and "Continue", both disabled
-// until the drive has stopped. The answer goes to the pause timer's poll, which asks before an abort.
+// until the drive has stopped. It answers by its signals; the pause acts on them (and asks before an
+// abort).
 #include <QDialog>
-#include <functional>
 
 class QCloseEvent;
 class QLabel;
@@ -15,8 +15,8 @@ class frmPauseTest : public QDialog {
 public:
     explicit frmPauseTest(QWidget* parent = nullptr);
 
-    // The load state: answer 0, buttons disabled; onContinue and onAbort run when a button is pressed.
-    void Prepare(int* answer, std::function<void()> onContinue, std::function<void()> onAbort);
+    // The load state: both buttons disabled.
+    void Prepare();
     // The drive has stopped: both buttons may be pressed; Return presses Continue.
     void EnableButtons();
 
@@ -30,11 +30,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override {}
 
-private:
-    void Answer(int value);
-    int* answer_ = nullptr;
-    std::function<void()> onContinue_;
-    std::function<void()> onAbort_;
+signals:
+    void continueAnswered();
+    // The window stays up, its buttons disabled, under the question that follows.
+    void abortAnswered();
 };
 
 }  // namespace testruns

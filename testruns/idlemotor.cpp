@@ -50,7 +50,7 @@ void TestRunSubsystem::MotorBeat() {
     if (FormUnloading || ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return;
     if (!MotorReadAtRest()) {
         ownMotion_ = true;
-        ownLowestRpm_ = std::numeric_limits<double>::infinity();
+        ownStart_.Reset();
         // The beat runs under any box: a speed the line swallowed goes again as soon as the drive answers.
         ResendOwedSpeed();
         // The items on the drive's readings follow them at every beat, whether or not a display pass
@@ -62,7 +62,7 @@ void TestRunSubsystem::MotorBeat() {
         return;
     }
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.
-    if (drive_.Stopped()) ownLowestRpm_ = std::min(ownLowestRpm_, 0.0);
+    if (drive_.Stopped()) ownStart_.AtRest();
     const drive::MotorReading m = driveOperation_.Motor();
     ShowMotorAsTold(m);
     if (!m.Turning() || !display::ReadingFresh(m.tick)) {
@@ -73,11 +73,8 @@ void TestRunSubsystem::MotorBeat() {
         return;
     }
     if (ownMotion_) {
-        // Coming down after this run's own stop.
-        if (!StopSequence::Rises(ownLowestRpm_, m.rpm)) {
-            ownLowestRpm_ = std::min(ownLowestRpm_, m.rpm);
-            return;
-        }
+        // Coming down after this run's own stop, unless the drive says it was started.
+        if (!ownStart_.Judge(m, m, -1)) return;
         ownMotion_ = false;
     }
     StopFoundTurning(m);
@@ -128,11 +125,12 @@ void TestRunSubsystem::TellTurning(const QString& told) {
 void TestRunSubsystem::TellFoundStopConfirmed() {
     // The motor is at rest: a stop from here is no motor found turning until a beat finds one.
     foundTurningTold_ = false;
-    if (!foundBox_ || !foundBox_->IsOpen()) return;
     const QString confirmed = StopSequence::AsConfirmed(foundTold_);
     if (confirmed.isEmpty()) return;
+    // The bar's word of a stop under way gives way to its confirmation; what it said since stays.
+    shell_.ReplaceMessage(foundTold_, confirmed);
+    if (foundBox_ && foundBox_->IsOpen()) foundBox_->SetText(confirmed);
     foundTold_ = confirmed;
-    foundBox_->SetText(confirmed);
 }
 
 }  // namespace testruns

@@ -165,7 +165,9 @@ public:
 class LinkDriveOperation : public FakeDriveOperation {
 public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
-    void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    void InitializeDrive(float up, float down, const std::function<bool()>& stopAsked) override {
+        drive::InitializeDrive(link, up, down, stopAsked);
+    }
     // As the keeper: 205, 202 and 100 read over the line, and what moved since the values kept.
     QString ScaleMovedDuringRun() override {
         QStringList moved;

@@ -22,7 +22,7 @@ using namespace basMorvanel;
 
 void TestRunSubsystem::PauseDrive() {
     // Only a test under way pauses: after its stop was asked, Pause does nothing.
-    if (!TestRunning() || StopLatched()) return;
+    if (!TestRunning() || StopAsked()) return;
     if (PauseStopsDrive()) {
         ArmPauseWithStop();
         ShowPauseWindow();
@@ -32,7 +32,7 @@ void TestRunSubsystem::PauseDrive() {
 }
 
 bool TestRunSubsystem::PauseStopsDrive() {
-    return TestRunning() && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
+    return TestRunning() && !StopAsked() && CyclePageShown() && EnableExtraPauseCycleTest &&
            Cycle().info.CycleType == records::RealTime;
 }
 
@@ -42,10 +42,16 @@ void TestRunSubsystem::ArmPauseWithStop() {
     // A resumed run paused again before its first reference: the pause still runs from the earlier
     // one (the elapsed time stopped with that pause's stop command).
     if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
-    if (!pause_) pause_ = new frmPauseTest(shell_.Window());
-    // Continue keeps the test paused until the pause timer resumes it, so that a Stop in between
-    // still ends it.
-    pause_->Prepare(&st_.PauseTestAnswer, [this] { resuming_ = true; }, [this] { resuming_ = false; });
+    if (!pause_) {
+        pause_ = new frmPauseTest(shell_.Window());
+        // Continue keeps the test paused until the pause timer resumes it, so that a Stop in between
+        // still ends it.
+        connect(pause_, &frmPauseTest::continueAnswered, this, [this] { Answered(kPauseContinue); });
+        connect(pause_, &frmPauseTest::abortAnswered, this, [this] { Answered(kPauseAbort); });
+    }
+    st_.PauseTestAnswer = 0;
+    resuming_ = false;
+    pause_->Prepare();
     shell_.SetEditLock(true);
     SetPauseWithStop(true);
     SetPhase(ports::RunPhase::Paused);
@@ -73,10 +79,15 @@ bool TestRunSubsystem::IsPausedAbort(const QWidget* w) const {
 }
 
 void TestRunSubsystem::AbortFromGesture() {
-    // As "Abort Test": the answer the pause timer acts on.
+    // As "Abort Test".
     if (!TestPaused()) return;
-    st_.PauseTestAnswer = kPauseAbort;
-    resuming_ = false;
+    Answered(kPauseAbort);
+}
+
+void TestRunSubsystem::Answered(int answer) {
+    // The answer the pause timer acts on.
+    st_.PauseTestAnswer = answer;
+    resuming_ = answer == kPauseContinue;
 }
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when

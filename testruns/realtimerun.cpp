@@ -68,9 +68,9 @@ void TestRunSubsystem::RunRealTime() {
             bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
-                if (!StopLatched()) {
+                if (!StopAsked()) {
                     drive_.SetRampUpValue(Cycle().CycleInitialRamp);
-                    if (!StopLatched()) {
+                    if (!StopAsked()) {
                         drive_.ChangeRPM();
                         MotorCommanded();
                         sent = true;
@@ -102,7 +102,7 @@ void TestRunSubsystem::RunRealTime() {
                     drive_.SetRampDownValue(-r);
                     lastDown = r;
                 }
-                if (!StopLatched()) {
+                if (!StopAsked()) {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     MotorCommanded();
@@ -120,20 +120,20 @@ void TestRunSubsystem::RunRealTime() {
             NoteCommand(firstStep ? Cycle().CycleInitialRamp : std::abs(At(ramps, step)));
             if (RealTimeStepDwelled(cycle, step, collect)) counted = step;
             screens_.ShowRPMGraphStep(step);
-            if (StopLatched()) break;
+            if (StopAsked()) break;
             if (resuming_ && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!resuming_ && !EnableCycleNumberSeconds && !StopLatched()) {
+        if (!resuming_ && !EnableCycleNumberSeconds && !StopAsked()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
         // Complete only when its last step ran in this call (not by a count left from the cycle before).
         if (counted == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
-        if (StopLatched()) break;
+        if (StopAsked()) break;
         if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)
             PauseDrive();
@@ -166,8 +166,8 @@ bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
     // The drive's scale is read again also when a paused test resumes (the pause may have been long):
     // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
     // stop sequence, which keeps what the test holds.
-    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
-        if (!resuming_ && !StopLatched()) RefuseStart();
+    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); }) || StopAsked()) {
+        if (!resuming_ && !StopAsked()) RefuseStart();
         else EndRealTimeRun();
         return false;
     }
@@ -181,7 +181,7 @@ bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
         return false;
     }
     // The pump's wait ended without a stop; this writes nothing once one is asked.
-    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime, [this] { return StopAsked(); });
     if (collect) {
         st_.CollectingCycleData = true;
         if (!resuming_) screens_.SetupStripChart();
@@ -210,11 +210,11 @@ bool TestRunSubsystem::RealTimeStepDwelled(int cycle, int step, bool collect) {
         live_.ReadEverySignal();
         JudgeCycleScreen();
     });
-    if (!EnableCycleNumberSeconds && !StopLatched()) {
+    if (!EnableCycleNumberSeconds && !StopAsked()) {
         live_.ReadEverySignal();
         JudgeCycleScreen();
     }
-    if (!dwelled || StopLatched()) return false;
+    if (!dwelled || StopAsked()) return false;
     if (collect) UpdateCycleData(cycle, step);
     Cycle().info.NumberStepsComplete = static_cast<int16_t>(step);
     return true;

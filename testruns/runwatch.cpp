@@ -45,6 +45,7 @@ void RunWatch::Begin() {
     judgedRead_ = -1;
     judgedActual_ = -1;
     overSince_ = -1;
+    overDue_ = false;
     scaleDue_ = false;
     // The start's own check has just read it (or is about to).
     scaleReadAt_ = common::TickCount();
@@ -70,6 +71,7 @@ void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds, bool tak
         const qint64 rampMs = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f));
         allowedUntil_ = sentAt + rampMs + kSettleMs;
         overSince_ = -1;
+        overDue_ = false;
     }
     taken_ = rpm;
 }
@@ -87,6 +89,7 @@ void RunWatch::Stop(const QString& why) {
 
 bool RunWatch::JudgeSpeed() {
     if (commanded_ < 0) return false;
+    if (overDue_) return StopFaster();
     // The freshest of the speed read and the actual value of the drive's last reply, each once, and
     // only one taken after the command.
     const qint64 readTick = drive_.AnsweredTick(kSpeedParameter);
@@ -126,6 +129,20 @@ bool RunWatch::JudgeSpeed() {
     overRpm_ = rpm;
     overAgainst_ = against;
     if (tick - overSince_ < kOverspeedHoldMs) return false;
+    overDue_ = true;
+    return StopFaster();
+}
+
+bool RunWatch::StopFaster() {
+    // A scale changed at the drive is the truer reason of a faster motor: it is read first, once the
+    // line is free, unless it was read since the motor was first too fast or the drive does not answer.
+    if (scaleReadAt_ < overSince_ && DriveAnswers()) {
+        if (!LineFree()) {
+            Pace(true);
+            return false;
+        }
+        if (CheckScale(common::TickCount())) return true;
+    }
     Stop(FasterText());
     return true;
 }

@@ -92,6 +92,9 @@ private:
     // The priority this watch asked for its status poll is given back.
     void ReleasePriority();
     void Stop(const QString& why);
+    // The motor was too fast for long enough: the test stops, for the scale when a read of it finds
+    // it changed, else for the faster motor; false while that read waits for the line.
+    bool StopFaster();
     // The reason of a stop for the motor last read faster than the speed taken.
     QString FasterText() const;
     bool LineFree();
@@ -116,6 +119,7 @@ private:
     qint64 judgedRead_ = -1;     // the speed read last judged
     qint64 judgedActual_ = -1;   // the actual value last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
+    bool overDue_ = false;       // too fast for long enough: the stop waits only for the scale's read
     double overRpm_ = 0;         // the last reading too fast, and the speed it was judged against
     int32_t overAgainst_ = 0;
     qint64 scaleReadAt_ = -1;    // the last read of the scale

@@ -39,6 +39,7 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
         driveOperation.motorNow = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
         // The scale read over the drive: its answer, or its silence, is the drive's.
         driveOperation.scaleAnswered = [this] {
+            if (!drive.ready) return false;  // a read on a held line gets nothing
             const bool silent = scaleSilent || drive.silent;
             if (silent) drive.silenceTick = clock.NowMs();
             else drive.scaleTick = drive.answerTick = clock.NowMs();
@@ -119,6 +120,55 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     f.RunStopSequence();
     EXPECT_TRUE(TestStopped());
     EXPECT_EQ(f.drive.commanded, QStringList{"2000"});
+}
+
+// The drive's 205 raised at its keypad just after the watch read it, the motor read faster at once: the
+// scale is read before the faster motor stops the test, and the reason told is the scale that
+// changed, whatever the moment of its last read. With the scale as it was, the faster motor is told.
+// A line held as the stop comes due puts it off only until the line is free.
+TEST(RunWatch, AFasterMotorWhoseScaleChangedIsToldAsTheScale) {
+    struct Case {
+        const char* what;
+        bool moved;
+        bool heldAtDue;  // the line is held for three beats from the reading that makes the stop due
+    };
+    for (const Case& c : {Case{"205 changed", true, false}, Case{"205 as it was", false, false},
+                          Case{"205 changed, the line held as the stop comes due", true, true}}) {
+        SCOPED_TRACE(c.what);
+        WatchFixture f;
+        f.StartManual(2000);
+        f.Beat(4000, [&] { f.Reads(2000); });
+        ASSERT_FALSE(StopRequested());
+        // Right after a read of the scale.
+        const int readsBefore = f.driveOperation.runScaleReads;
+        while (f.driveOperation.runScaleReads == readsBefore) f.Beat(RunWatch::kBeatMs, [&] { f.Reads(2000); });
+        if (c.moved) f.driveOperation.scaleMoved = [] { return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM"); };
+        const qint64 changedAt = f.clock.NowMs();
+        int beat = 0;
+        qint64 freeAt = -1;
+        f.Beat(5000, [&] {
+            ++beat;
+            // The third reading too fast makes the stop due (half a second after the first).
+            if (c.heldAtDue && beat >= 3 && beat < 6) {
+                f.drive.ready = false;
+                if (beat == 3) f.Reads(5000);
+                return;
+            }
+            if (c.heldAtDue && beat == 6) {
+                f.drive.ready = true;
+                freeAt = f.clock.NowMs();
+                return;  // no reading since the line was taken
+            }
+            f.Reads(5000);
+        });
+        ASSERT_TRUE(StopRequested());
+        EXPECT_LT(f.clock.NowMs() - changedAt, RunWatch::kScaleEveryMs) << "stopped by the scale's own read";
+        if (c.heldAtDue) EXPECT_EQ(f.clock.NowMs(), freeAt) << "the stop waited past the line's release";
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1) << f.dialogs.MessageTexts().join('|').toStdString();
+        const QString told = f.dialogs.MessageTexts().first();
+        EXPECT_EQ(told.contains(QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM")), c.moved) << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("The motor turns at 5000 RPM")), !c.moved) << told.toStdString();
+    }
 }
 
 // The actual speed against the speed commanded (2000 RPM, ramps of 2 s): faster by more than 5 % once

@@ -17,7 +17,7 @@ using namespace basMorvanel;
 void TestRunSubsystem::MakeRunWatch() {
     RunWatch::Hooks hooks;
     hooks.inHand = [this] { return !TestStopped() || PausedAtRest(); };
-    hooks.running = [this] { return TestRunning() && DriveCommanded() && !ValveTrainOnlyNoDrive && !StopLatched(); };
+    hooks.running = [this] { return TestRunning() && DriveCommanded() && !ValveTrainOnlyNoDrive && !StopAsked(); };
     hooks.pausedAtRest = [this] { return !ValveTrainOnlyNoDrive && !FormUnloading && PausedAtRest(); };
     hooks.stop = [this](const QString& why) { StopForWatch(why); };
     hooks.judged = [this] { JudgeDriveSilence(); };
@@ -47,7 +47,7 @@ bool TestRunSubsystem::RefusedNotUsable() {
 }
 
 void TestRunSubsystem::StopForWatch(const QString& why, ports::StopReason reason) {
-    if (StopLatched()) return;
+    if (StopAsked()) return;
     // The stop and its reason at once, before any word the watch's reads queued: the motor comes down
     // while the operator reads.
     RequestStop(reason, why);

@@ -37,8 +37,15 @@ constexpr int kSilentReadsBeforeWord = 2;
 // A motor still turning this long after the first stop command of a stop is told as unconfirmed too
 // (the drive control's own watch starts again with every command sent).
 constexpr qint64 kTurningLimitMs = 40000;
-const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
-const QString kSilentCaption = QStringLiteral(" - The drive does not answer; the stop command keeps being sent...");
+QString CaptionText(StopSequence::Words words) {
+    switch (words) {
+        case StopSequence::Words::Stopping: return QStringLiteral(" - Stopping the drive...");
+        case StopSequence::Words::Silent:
+            return QStringLiteral(" - The drive does not answer; the stop command keeps being sent...");
+        case StopSequence::Words::None: break;
+    }
+    return {};
+}
 // The record the next start tells when the session ended on a stop the drive had not confirmed.
 const QString kUnconfirmedStopRecord = QStringLiteral("Stop");
 }  // namespace
@@ -119,7 +126,7 @@ bool StopSequence::Last(bool commanded) {
         lastBox_ = true;
         lastConfirmed_ = false;
         lastSentTick_ = common::TickCount();
-        ShowCaption(kSilentCaption);
+        ShowCaption(Words::Silent);
         r_.shell_.StartTimer(core::ShellTimer::StopDrive);
         dialogs::MsgBox(told + nl +
                             QStringLiteral("The stop command keeps being sent while this box is open; you are told "
@@ -151,7 +158,7 @@ void StopSequence::LastPass() {
         if (r_.drive_.Stopped()) {
             lastConfirmed_ = true;
             r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-            ShowCaption(QString());
+            ShowCaption(Words::None);
             r_.SetDriveCommanded(false);
             if (box_ && box_->IsOpen()) box_->Close();
             box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
@@ -220,26 +227,22 @@ void StopSequence::ReadReplied(bool answered) {
     }
     if (answered) {
         silentReads_ = 0;
-        ShowCaption(kStoppingCaption);
+        ShowCaption(Words::Stopping);
         return;
     }
     if (++silentReads_ < kSilentReadsBeforeWord) return;
-    ShowCaption(kSilentCaption);
+    ShowCaption(Words::Silent);
     TellUnconfirmed();
 }
 
-void StopSequence::ShowCaption(const QString& told) {
+void StopSequence::ShowCaption(Words words) {
     using Part = core::CaptionPart;
-    if (told == r_.shell_.CaptionPartWords(Part::Stop)) return;
+    if (std::exchange(words_, words) == words) return;
     // The read-outs' word goes with the same caption: the silence is never said twice.
-    if (told == kSilentCaption) r_.shell_.SetCaptionPart(Part::Silence, QString());
-    r_.shell_.SetCaptionPart(Part::Stop, told);
+    if (words == Words::Silent) r_.shell_.SetCaptionPart(Part::Silence, QString());
+    r_.shell_.SetCaptionPart(Part::Stop, CaptionText(words));
     r_.JudgeDriveSilence();
 }
-
-// The caption's words are told again over a caption rewritten meanwhile (a page switch): the stop's
-// words say it as long as they are its words.
-bool StopSequence::TellsSilence() const { return r_.shell_.CaptionPartWords(core::CaptionPart::Stop) == kSilentCaption; }
 
 void StopSequence::Begin() {
     pending_ = true;
@@ -253,15 +256,14 @@ void StopSequence::Begin() {
     r_.st_.FirstStopTick = -1;
     r_.st_.StopUnconfirmedTold = false;
     silentReads_ = 0;
-    lowestRpm_ = std::numeric_limits<double>::infinity();
-    judgedTick_ = -1;
+    start_.Reset();
     page_ = r_.shell_.CurrentPage();
     motorStopping_ = true;
     // A step held by the simple pause never comes now: the test no longer reads as paused.
     if (!r_.PauseWithStop()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
     r_.screens_.ShowDriveReading(15, 0);
-    if (!ValveTrainOnlyNoDrive && r_.shell_.CaptionPartWords(core::CaptionPart::Stop).isEmpty()) ShowCaption(kStoppingCaption);
+    if (!ValveTrainOnlyNoDrive && words_ == Words::None) ShowCaption(Words::Stopping);
     // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
     // stop sequence's too.
     if (!(r_.Phase() == ports::RunPhase::Paused && r_.PauseWithStop())) r_.SetPhase(ports::RunPhase::Stopping);
@@ -284,18 +286,37 @@ void StopSequence::PassOnce() {
     DriveHasStopped(true);
 }
 
+bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since) {
+    bool started = false;
+    double rpm = 0;
+    if (speed.Known() && speed.tick >= since) {
+        if (StopSequence::Rises(lowest_, speed.rpm)) {
+            started = true;
+            rpm = speed.rpm;
+        } else {
+            lowest_ = std::min(lowest_, speed.rpm);
+        }
+    }
+    if (!started && status.Known() && status.tick >= since) {
+        if (status.running && (restSaid_ || (stopTaken_ && status.atReference))) {
+            started = true;
+            rpm = std::max(status.rpm, speed.Known() ? speed.rpm : 0.0);
+        }
+        if (!status.Turning()) restSaid_ = true;
+        if (!status.atReference) stopTaken_ = true;
+    }
+    if (!started) return false;
+    // The stop goes again: what the motor does from here is judged anew.
+    lowest_ = rpm;
+    restSaid_ = stopTaken_ = false;
+    startedRpm_ = rpm;
+    return true;
+}
+
 bool StopSequence::MotorRose() {
     if (r_.st_.FirstStopTick < 0) return false;
-    const drive::MotorReading m = r_.MotorShown();
-    if (!m.Known() || m.tick <= judgedTick_ || m.tick < r_.st_.StopSentTick) return false;
-    judgedTick_ = m.tick;
-    if (!Rises(lowestRpm_, m.rpm)) {
-        lowestRpm_ = std::min(lowestRpm_, m.rpm);
-        return false;
-    }
-    // Judged from here on against what the motor does after the command sent again.
-    lowestRpm_ = m.rpm;
-    r_.TellStartedAtDrive(m.rpm);
+    if (!start_.Judge(r_.MotorShown(), r_.driveOperation_.Motor(), r_.st_.StopSentTick)) return false;
+    r_.TellStartedAtDrive(start_.StartedRpm());
     return true;
 }
 
@@ -310,7 +331,7 @@ bool StopSequence::FollowMotor() {
             motorStopping_ = true;
             r_.st_.StopUnconfirmedTold = false;
             silentReads_ = 0;
-            ShowCaption(kStoppingCaption);
+            ShowCaption(Words::Stopping);
         }
         commandSent_ = false;
         r_.st_.UnansweredStops = 0;
@@ -358,9 +379,8 @@ void StopSequence::StopInEnd() {
     r_.st_.FirstStopTick = -1;
     r_.st_.StopUnconfirmedTold = false;
     silentReads_ = 0;
-    lowestRpm_ = std::numeric_limits<double>::infinity();
-    judgedTick_ = -1;
-    ShowCaption(kStoppingCaption);
+    start_.Reset();
+    ShowCaption(Words::Stopping);
 }
 
 bool StopSequence::UnconfirmedNow() const {
@@ -394,9 +414,7 @@ void StopSequence::Confirmed() {
     motorStopping_ = false;
     r_.SetDriveCommanded(false);
     TellConfirmed();
-    ShowCaption(QString());
-    // The bar's word of a stop under way gives way to its confirmation; what it said before stays.
-    if (const QString bar = AsConfirmed(r_.shell_.Message()); !bar.isEmpty()) r_.shell_.ShowMessage(bar);
+    ShowCaption(Words::None);
     r_.TellFoundStopConfirmed();
 }
 

@@ -4,9 +4,11 @@
 // the run once the drive confirms.
 
 #include "common/clock.h"
+#include "core/ports/drivelink.h"
 
 #include <QString>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace dialogs {
@@ -16,6 +18,29 @@ class Notice;
 namespace testruns {
 
 class TestRunSubsystem;
+
+// The motor a stop brings down, judged by the readings since the stop's last command (a reading
+// judged again changes nothing): it was started at the drive when its speed rises above the lowest read since (a reading's
+// jitter aside), or, whatever its speed, when the drive's status says it runs after it said the motor
+// was at rest, or says it runs at a reference it reached after it had taken the stop (whose
+// reference is 0).
+class StartAtDrive {
+public:
+    void Reset() { *this = StartAtDrive(); }
+    // speed: the motor's speed as shown; status: the drive's last status reply. True on a start, from
+    // when it is judged against what the motor does after the stop sent again.
+    bool Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since);
+    // The drive's own watch confirmed the stop: the motor came down to rest.
+    void AtRest() { lowest_ = std::min(lowest_, 0.0); }
+    // The speed of the last start judged.
+    double StartedRpm() const { return startedRpm_; }
+
+private:
+    double lowest_ = std::numeric_limits<double>::infinity();
+    bool restSaid_ = false;   // a status since the stop's command said the motor is at rest
+    bool stopTaken_ = false;  // a status since the stop's command said the drive is off its reference
+    double startedRpm_ = 0;
+};
 
 class StopSequence {
 public:
@@ -79,8 +104,10 @@ public:
     // The drive confirmed the stop, and the sequence has not ended (its end runs, or waits for a box
     // or a run frame to return): the motor is at rest.
     bool ConfirmedAtRest() const { return pending_ && !motorStopping_; }
+    // The caption's stop words: none, the stop under way, a drive that does not answer it.
+    enum class Words { None, Stopping, Silent };
     // The caption's stop words say that the drive does not answer.
-    bool TellsSilence() const;
+    bool TellsSilence() const { return words_ == Words::Silent; }
     // The drive does not confirm the stop as things stand: its last command unanswered after others,
     // its stop polls silent, or the motor turning past the limit.
     bool UnconfirmedNow() const;
@@ -91,8 +118,8 @@ private:
     // A pass under the last stop's box: the command sent again while the drive does not answer it
     // (or its retry time ran out), and its confirmation told.
     void LastPass();
-    // The motor as the stop reads it, each reading since its last command once: true when it rose
-    // above the lowest speed read since the stop's first command (started at the drive).
+    // The motor as the stop reads it, each reading since its last command once: true when it was
+    // started at the drive (told then).
     bool MotorRose();
     // The motor's half of a pass: the stop command sent, sent again and followed; true once the drive
     // confirms the stop.
@@ -108,8 +135,8 @@ private:
     bool LineLostAtRest() const;
     // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
     void TellConfirmed();
-    // Puts `told` as the caption's stop words in place of the ones shown (empty: none).
-    void ShowCaption(const QString& told);
+    // Puts `words` as the caption's stop words in place of the ones shown.
+    void ShowCaption(Words words);
     // The end (the run-on, the save question, the page's reset) runs only with no run, no wait and
     // no box on the stack; until then the passes go on.
     bool EndMayRunNow() const;
@@ -128,8 +155,7 @@ private:
     bool armedInHand_ = false;
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
-    double lowestRpm_ = 0;        // the lowest speed read since the stop's first command
-    qint64 judgedTick_ = -1;      // the reading MotorRose judged last
+    StartAtDrive start_;          // the motor as the stop brings it down
     bool lastStop_ = false;       // the program's last stop command is on the line
     bool lastBox_ = false;        // the last stop's box is open: its passes send the command again
     bool lastBusy_ = false;       // such a pass is on the stack
@@ -137,6 +163,7 @@ private:
     qint64 lastSentTick_ = -1;    // when the last stop's command last went out
     bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
     bool ending_ = false;         // the end runs
+    Words words_ = Words::None;   // the caption's stop words as this sequence put them
     int runOnStops_ = 0;
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop
     std::shared_ptr<dialogs::Notice> why_;  // the reason of the stop, shown without a modal loop

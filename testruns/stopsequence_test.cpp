@@ -610,7 +610,9 @@ TEST(PauseWindow, ReturnContinuesAndNeverAborts) {
         SCOPED_TRACE(focusOnAbort ? "focus on Abort" : "focus as shown");
         frmPauseTest w;
         int answer = -1;
-        w.Prepare(&answer, [] {}, [] {});
+        QObject::connect(&w, &frmPauseTest::continueAnswered, [&] { answer = 1; });
+        QObject::connect(&w, &frmPauseTest::abortAnswered, [&] { answer = 3; });
+        w.Prepare();
         w.show();
         w.EnableButtons();
         if (focusOnAbort) w.btnAbort->setFocus();
@@ -764,30 +766,48 @@ TEST(StopSequence, TheLastStopOnACutLineSaysWhatTheDriveLastTold) {
     }
 }
 
-// A motor that rises while its stop holds it was started at the drive: the pass that reads the rise
-// sends the stop again (not after the retry time) and the operator is told, in the window and by a
-// box that says when the drive confirms. A motor coming down, with its readings' jitter, is no start.
-TEST(StopSequence, AMotorThatRisesDuringItsStopGetsTheStopAgainAtOnceAndIsTold) {
+// A motor started at the drive while its stop holds it: the pass that reads the start sends the stop
+// again (not after the retry time) and the operator is told, in the window and by a box that says
+// when the drive confirms. A start is a speed that rises, or, whatever the speed, a status that says
+// the drive runs after it said the motor was at rest, or that it runs at a reference it reached after
+// it took the stop. A motor coming down, with its readings' jitter, is no start, nor a drive at its
+// reference that has not taken the stop yet.
+TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAndIsTold) {
     struct Case {
         const char* what;
         std::vector<double> rpm;  // the drive's readings, 200 ms apart from the first command (after a
-                                  // rise the drive takes the stop sent again)
-        int risesAt;              // the reading that rises (-1: none)
+                                  // start the drive takes the stop sent again)
+        int risesAt;              // the reading that tells the start (-1: none)
+        int atReferenceAt = -1;   // the reading from which the status says "at reference" (-1: none)
+        bool rampedBefore = false;  // the last reply before the command had the motor ramping up to
+                                    // 2000, and the command's own reply is lost
     };
     for (const Case& c : {Case{"coming down, a reading 40 RPM up", {2000, 1600, 1640, 1200, 800, 300}, -1},
                           Case{"started at the keypad as it comes down", {2000, 1600, 1400, 1700, 1500, 900}, 3},
-                          Case{"at rest, then started", {2000, 900, 0, 0, 300, 200}, 4}}) {
+                          Case{"at rest, then started", {2000, 900, 0, 0, 300, 200}, 4},
+                          Case{"at rest, then started 30 RPM", {2000, 900, 0, 0, 30, 30}, 4},
+                          Case{"started 20 RPM above it as it comes down", {2000, 1600, 1400, 1420, 1420, 1420}, 3, 3},
+                          Case{"started below it as it comes down", {2000, 1600, 1400, 1000, 1000, 1000}, 3, 3},
+                          Case{"at its reference, the stop not taken yet", {2000, 2000, 2000, 1600, 900, 0}, -1, 0},
+                          Case{"at rest, at its reference of 0", {2000, 900, 0, 0, 0, 0}, -1, 2},
+                          Case{"at its reference, a ramp read before the command", {2000, 2000, 2000, 2000}, -1, 0, true}}) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         f.Make();
         f.shell.testLock = true;
+        if (c.rampedBefore) f.driveOperation.motor = drive::MotorReading{f.clock.NowMs() - 100, 1900, true, false, false};
         f.shell.PressStop();
         f.runs->StopPass();
         ASSERT_EQ(f.drive.stopCommands, 1);
+        // A pass before the drive's next reply: the one before the command is still the last.
+        f.clock.Advance(50);
+        f.runs->StopPass();
         int commandsAtRise = -1;
         for (size_t i = 0; i < c.rpm.size(); ++i) {
             f.clock.Advance(200);
-            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), c.rpm[i], c.rpm[i] > 0, false};
+            const bool atReference = c.atReferenceAt >= 0 && static_cast<int>(i) >= c.atReferenceAt &&
+                                     (c.risesAt < 0 || static_cast<int>(i) <= c.risesAt);
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), c.rpm[i], c.rpm[i] > 0, false, atReference};
             f.runs->StopPass();
             QCoreApplication::processEvents();
             if (static_cast<int>(i) == c.risesAt) commandsAtRise = f.drive.stopCommands;

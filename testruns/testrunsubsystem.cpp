@@ -162,9 +162,7 @@ void TestRunSubsystem::ShowPaused() {
 }
 
 bool TestRunSubsystem::StepMayBeAsked() const {
-    const bool stopAsked =
-        stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
-    return TestRunning() && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
+    return TestRunning() && !StopAskedNow() && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
            !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !stepRun_.Queued();
 }
 

@@ -179,10 +179,12 @@ public:
     static constexpr qint64 kUnreadBandMs = 2000;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
-    // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
-    // board or drive fault, the window closing) and tells whether one is latched: once seen it holds
-    // until the next start.
-    bool StopLatched();
+    // A stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a board
+    // or drive fault, the window closing): the one rule every wait, step and write asks.
+    bool StopAskedNow() const;
+    // As StopAskedNow, and a stop seen through the window's unload flag, which leaving refused
+    // withdraws, is kept until the next start.
+    bool StopAsked();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
     // One beat of the motor's reading (the drive operation's): while MotorReadAtRest the read-outs
@@ -286,11 +288,11 @@ private:
     void TellTurning(const QString& told);
     bool foundTurningTold_ = false;
     // The motor this run set turning, until a reading finds it at rest: it comes down after its stop,
-    // and only a rise above the lowest speed it came down to is another's start.
+    // and only what the stop's judge calls a start at the drive is another's.
     bool ownMotion_ = false;
-    double ownLowestRpm_ = 0;
+    StartAtDrive ownStart_;
     std::shared_ptr<dialogs::Notice> foundBox_;
-    QString foundTold_;  // what that box says
+    QString foundTold_;  // what that box and the bar told last
     // The drive confirmed a stop: the box of a motor found turning, still open, says so as the bar does.
     void TellFoundStopConfirmed();
     std::shared_ptr<dialogs::Notice> continueRefused_;
@@ -344,6 +346,8 @@ private:
     static constexpr int kPauseContinue = 1;
     static constexpr int kPauseAbort = 3;
     static constexpr int kPauseStopped = 4;
+    // The pause window (or its gesture) answered: Continue resumes once the poll finds the line free.
+    void Answered(int answer);
     common::FreeStackRun pauseRun_;  // the poll's answer waits for a free stack
     // The simple pause's hold of the step timer: a step due meanwhile goes when the hold ends.
     void HoldStepTimer(bool hold);
@@ -441,7 +445,7 @@ private:
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
     QString saveError_;
-    bool stopAsked_ = false;
+    bool stopAsked_ = false;  // a stop was asked since the test's start (kept by the asking transitions)
     int runDepth_ = 0;
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;

@@ -60,7 +60,7 @@ void TestRunSubsystem::ValveTrainTest() {
         drive_.SetWriteValue(QString::number(StopRampTime));
         drive_.WriteParameter();
         SetRamps(info.RampUpTime, info.RampDownTime);
-        if (!StopLatched()) drive_.SetHighPriorityRequest(true);
+        if (!StopAsked()) drive_.SetHighPriorityRequest(true);
         pumpWaited = PumpOnAndWait();
     }
     st_.ValveTrainStepIndex = 1;
@@ -68,7 +68,7 @@ void TestRunSubsystem::ValveTrainTest() {
     st_.RangeCheckOn = true;
     if (pumpWaited) ChangeDriveSpeed();
     DebugMessage(QStringLiteral("Changed Drive Speed"), 2);
-    if (vtToolbox_ && !StopLatched()) vtToolbox_->InitializeToolBox();
+    if (vtToolbox_ && !StopAsked()) vtToolbox_->InitializeToolBox();
     DebugMessage(QStringLiteral("Initialize Tool box"), 2);
 }
 
@@ -89,13 +89,13 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
-    if (StopLatched()) return;
+    if (StopAsked()) return;
     const bool collected = CollectValveTrainData(false) && (!info.DoVelocity || CollectValveTrainData(true));
     DebugMessage(QStringLiteral("Collected Data"), 2);
     live_.ReadInputs();
     DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
     // A step whose collection was not taken does not count as done.
-    if (!collected || StopLatched()) return;
+    if (!collected || StopAsked()) return;
     if (vtToolbox_) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
     // The steps collected, not the step in hand: the test moves one step at a time, so steps 1 to the
@@ -104,16 +104,16 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
 }
 
 bool TestRunSubsystem::CollectDataAgain() {
-    if (!StepMayBeAsked() || StopLatched()) return false;
+    if (!StepMayBeAsked() || StopAsked()) return false;
     const RunScope scope(runDepth_);
     const StepScope collecting(*this);
     if (st_.ValveTrainStepIndex == 1) st_.Processor.StartBaseline();
     if (CollectValveTrainData(false) && ValveTrain().info.DoVelocity) CollectValveTrainData(true);
-    return TestRunning() && !StopLatched();
+    return TestRunning() && !StopAsked();
 }
 
 bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
-    if (!AnalogDriversReady) return !StopLatched();
+    if (!AnalogDriversReady) return !StopAsked();
     const auto& info = ValveTrain().info;
     const int16_t channel = useVelocityChannel ? info.VelSignal : info.Signal;
     const int32_t count = std::max<int32_t>(0, info.NumberOfSamplesToCollect);
@@ -123,7 +123,7 @@ bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(raw.size()); ++i)
         st_.AnalogValues[static_cast<size_t>(i)] = records::CountFromRawWord(raw[static_cast<size_t>(i)]);
     // An acquisition cut short (a board time-out, a stop meanwhile) is never averaged, kept or drawn.
-    if (static_cast<int32_t>(raw.size()) < count || StopLatched()) return false;
+    if (static_cast<int32_t>(raw.size()) < count || StopAsked()) return false;
     const auto s = ProcessingOf(info);
     if (count >= kMinimumSamples) {
         st_.Processor.SetupAverages(st_.AnalogValues, count, s);
@@ -132,7 +132,7 @@ bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
     }
     if (useVelocityChannel) return true;
     if (st_.ValveTrainStepIndex == 1 && count >= kMinimumSamples && st_.RangeCheckOn) FindShiftValue();
-    if (StopLatched()) return false;
+    if (StopAsked()) return false;
     DrawValveTrainTrace(st_.ValveTrainStepIndex == 1);
     return true;
 }

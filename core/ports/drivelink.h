@@ -19,6 +19,7 @@ struct MotorReading {
     double rpm = 0;        // the actual speed, RPM
     bool running = false;  // the status word's running bit
     bool fault = false;    // the status word's trip bit
+    bool atReference = false;  // the status word's speed-equals-reference bit
     bool Known() const { return tick >= 0; }
     // The drive says the motor turns: its running bit, or an actual speed of a whole RPM or more.
     bool Turning() const { return Known() && (running || rpm >= 1.0); }

@@ -18,8 +18,9 @@ public:
     virtual bool CheckForChangesToDriveDatabase() { return true; }
     // WorkingDriveParameters = SavedDriveParameters (the drive page starts from the file values).
     virtual void CopySavedToWorking() {}
-    // Stop ramp (parameter 210) and the ramp times before a test.
-    virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/) {}
+    // Stop ramp (parameter 210) and the ramp times before a test; nothing more is written once
+    // `stopAsked` says a stop was asked.
+    virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/, const std::function<bool()>& /*stopAsked*/) {}
     // Before a test moves the motor: the drive's speed scale (205, 202, speed feedback) read again from
     // the drive and kept; what moved is told. False, told, when the test must not start; false, untold,
     // when `stopAsked` became true during the reads.
