@@ -515,11 +515,7 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmMorvanel::IsStopButton(const QWidget* w) {
-    if (GTList->CaptionOf(w) == QLatin1String("Stop")) return true;
-    const auto* b = qobject_cast<const QAbstractButton*>(w);
-    const QWidget* box = w ? w->window() : nullptr;
-    return b && b->text() == QLatin1String("Stop") && box &&
-           (box == ports_.runs->CycleToolbox() || box == ports_.runs->ValveTrainToolbox());
+    return GTList->CaptionOf(w) == QLatin1String("Stop") || ports_.runs->IsToolBoxStop(w);
 }
 
 frmMorvanel::StopGestureKind frmMorvanel::ButtonGesture(const QWidget* w) {
