@@ -17,6 +17,11 @@ StepToolBox::StepToolBox(TestRunSubsystem& runs, const Look& look, ToolBoxSteps 
     setObjectName(look.name);
     MakeToolWindow(this, look.caption, 2145, look.height);
     height_ = height();
+    pausedStrip_ = new QLabel(QStringLiteral("PAUSED"), this);
+    pausedStrip_->setObjectName(QStringLiteral("lblPaused"));
+    pausedStrip_->setAlignment(Qt::AlignCenter);
+    pausedStrip_->setStyleSheet(QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
+    pausedStrip_->hide();
     btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
     btnNext = MakeToolButton(this, QString(), QStringLiteral("Next RPM"), 1080, 30, 1035, 735);
     connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
@@ -40,14 +45,6 @@ void StepToolBox::Built(std::initializer_list<QWidget*> controls, QWidget* stepC
 
 void StepToolBox::ShowPaused() {
     const bool paused = runs_.ShowsPaused();
-    if (!pausedStrip_) {
-        if (!paused) return;
-        pausedStrip_ = new QLabel(QStringLiteral("PAUSED"), this);
-        pausedStrip_->setObjectName(QStringLiteral("lblPaused"));
-        pausedStrip_->setAlignment(Qt::AlignCenter);
-        pausedStrip_->setStyleSheet(
-            QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
-    }
     const int strip = pausedStrip_->sizeHint().height();
     pausedStrip_->setGeometry(0, height_, width(), strip);
     pausedStrip_->setVisible(paused);

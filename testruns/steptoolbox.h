@@ -75,7 +75,7 @@ private:
     float* top_;
     QString caption_;
     int height_;  // in pixels, without the strip
-    QLabel* pausedStrip_ = nullptr;
+    QLabel* pausedStrip_;
 };
 
 }  // namespace testruns
