@@ -299,6 +299,14 @@ TEST_F(Shell, CheckInfoStartsWithTheLastTestPageAndToggles) {
         EXPECT_EQ(shown(), "ValveTrain");
         EXPECT_EQ(f->windowTitle(), silence + "Morvanel - Test - Check Info - ValveTrain");
     }
+    // Without a drive by choice there is only the valve-train record.
+    ResetRunState();
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    for (int i = 0; i < 2; ++i) {
+        Click(*f, "Check Info");
+        EXPECT_EQ(f->CaptionPartWords(core::CaptionPart::Page), "Morvanel - Test - Check Info - ValveTrain") << i;
+    }
 }
 
 TEST_F(Shell, ExitAsksInOrderThenUnloads) {
