@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "common/heldinput.h"
 #include "common/inputgate.h"
+#include "common/keyrepeat.h"
 #include "common/operation.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
@@ -73,6 +74,8 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
+    // In front of the window's filter: a held key acts once, as it does where Qt sees its repeats.
+    common::MarkKeyRepeats();
     typedText_ = std::make_unique<widgets::TypedTextGuard>();
     // The run's phase says when a test is in hand (its pause and its stop included), and the bar shows
     // what a click on it would do.
@@ -515,11 +518,7 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmMorvanel::IsStopButton(const QWidget* w) {
-    if (GTList->CaptionOf(w) == QLatin1String("Stop")) return true;
-    const auto* b = qobject_cast<const QAbstractButton*>(w);
-    const QWidget* box = w ? w->window() : nullptr;
-    return b && b->text() == QLatin1String("Stop") && box &&
-           (box == ports_.runs->CycleToolbox() || box == ports_.runs->ValveTrainToolbox());
+    return GTList->CaptionOf(w) == QLatin1String("Stop") || ports_.runs->IsToolBoxStop(w);
 }
 
 frmMorvanel::StopGestureKind frmMorvanel::ButtonGesture(const QWidget* w) {

@@ -153,7 +153,8 @@ public:
         QString caption;
         Kind kind;
         QWidget* host;  // the page's pane; nullptr for a command
-        std::function<void()> enter;
+        // `again`: the page was the one shown when its item was clicked.
+        std::function<void(bool again)> enter;
         std::function<void()> leave;
         std::function<bool()> checkChanges;
     };
@@ -287,7 +288,8 @@ private:
     void EnterCycle();
     void EnterValveTrain();
     void EnterConfiguration();
-    void EnterCheckInfo();
+    // The last test page's record; on Check Info again, the other one.
+    void EnterCheckInfo(bool again);
     void EnterDatabase();
     void EnterEditReg();
     void EnterDrive();

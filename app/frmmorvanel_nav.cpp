@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 using namespace basMorvanel;
 
 namespace {
@@ -91,25 +93,25 @@ void frmMorvanel::BuildPageTable() {
     using K = PageRow::Kind;
     // Rows in the order their clear-up and unsaved-change questions run; a new page is a new row.
     pages_ = {
-        {QStringLiteral("Cycle"), K::TestPage, picCycle, [this] { EnterCycle(); }, {}, {}},
-        {QStringLiteral("Valve Train"), K::TestPage, picValveTrainBox, [this] { EnterValveTrain(); }, {}, {}},
-        {QStringLiteral("Configuration"), K::TestPage, picConfiguration, [this] { EnterConfiguration(); }, {},
+        {QStringLiteral("Cycle"), K::TestPage, picCycle, [this](bool) { EnterCycle(); }, {}, {}},
+        {QStringLiteral("Valve Train"), K::TestPage, picValveTrainBox, [this](bool) { EnterValveTrain(); }, {}, {}},
+        {QStringLiteral("Configuration"), K::TestPage, picConfiguration, [this](bool) { EnterConfiguration(); }, {},
          [this] {
              return ports_.screens->CheckForChangesToScreen() && ports_.runs->CheckChangesCycleOptions() &&
                     ports_.runs->CheckChangesValveTrainOptions();
          }},
-        {QStringLiteral("Check Info"), K::TestPage, picCheckInfo, [this] { EnterCheckInfo(); },
+        {QStringLiteral("Check Info"), K::TestPage, picCheckInfo, [this](bool again) { EnterCheckInfo(again); },
          [this] { ports_.checks->ClearCheckInfoScreen(); }, [this] { return ports_.checks->CheckChangesCheckInfo(); }},
-        {QStringLiteral("Edit Reg"), K::OptionsPage, picRegistry, [this] { EnterEditReg(); }, {},
+        {QStringLiteral("Edit Reg"), K::OptionsPage, picRegistry, [this](bool) { EnterEditReg(); }, {},
          [this] { return CheckChangesRegInfo(); }},
-        {QStringLiteral("Database"), K::TestPage, picDatabase, [this] { EnterDatabase(); }, {},
+        {QStringLiteral("Database"), K::TestPage, picDatabase, [this](bool) { EnterDatabase(); }, {},
          [this] { return ports_.db->CheckForChangesToVTDatabase(); }},
-        {QStringLiteral("Drive"), K::OptionsPage, picDrive, [this] { EnterDrive(); }, {},
+        {QStringLiteral("Drive"), K::OptionsPage, picDrive, [this](bool) { EnterDrive(); }, {},
          [this] { return ports_.drive->CheckForChangesToDriveDatabase(); }},
-        {QStringLiteral("Start"), K::TestCommand, nullptr, [this] { StartTest(); }, {}, {}},
-        {QStringLiteral("Pause"), K::TestCommand, nullptr, [this] { PauseTest(); }, {}, {}},
+        {QStringLiteral("Start"), K::TestCommand, nullptr, [this](bool) { StartTest(); }, {}, {}},
+        {QStringLiteral("Pause"), K::TestCommand, nullptr, [this](bool) { PauseTest(); }, {}, {}},
         {QStringLiteral("Stop"), K::TestCommand, nullptr, {}, {}, {}},  // armed before the questions
-        {QStringLiteral("Exit"), K::Command, nullptr, [this] { ExitProgram(); }, {}, {}},
+        {QStringLiteral("Exit"), K::Command, nullptr, [this](bool) { ExitProgram(); }, {}, {}},
     };
 }
 
@@ -220,7 +222,7 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
                 break;
             case PageRow::Kind::TestCommand:
             case PageRow::Kind::Command:
-                if (row->enter) row->enter();
+                if (row->enter) row->enter(false);
                 break;
         }
     } catch (const std::exception& e) {
@@ -308,8 +310,7 @@ void frmMorvanel::SetupTestScreen(const QString& sScreen) {
     if (sScreen != QLatin1String("Configuration")) NextConfigPage = LastConfigPage;
     const PageRow* row = FindPage(sScreen);
     if (row && row->kind == PageRow::Kind::TestPage && row->enter) {
-        currentPage_ = sScreen;
-        row->enter();
+        row->enter(std::exchange(currentPage_, sScreen) == sScreen);
     }
 }
 
@@ -371,35 +372,17 @@ void frmMorvanel::EnterConfiguration() {
     }
 }
 
-void frmMorvanel::EnterCheckInfo() {
+void frmMorvanel::EnterCheckInfo(bool again) {
     using R = ports::CheckInfo::Record;
-    const QString cycleCaption = QStringLiteral("Morvanel - Test - Check Info - Cycle");
-    const QString vtCaption = QStringLiteral("Morvanel - Test - Check Info - ValveTrain");
-    auto showValveTrain = [&] {
-        SetPageCaption(vtCaption);
+    // The record shown: the last test page's, and on Check Info again the other one.
+    const bool valveTrain = ValveTrainOnlyNoDrive || ((CheckInfoValveTrain != 0) != again);
+    CheckInfoValveTrain = valveTrain ? 1 : 0;
+    if (valveTrain) {
+        SetPageCaption(QStringLiteral("Morvanel - Test - Check Info - ValveTrain"));
         ports_.checks->CopyRecord(R::ValveTrain, R::VTdb);
-    };
-    auto showCycle = [&] {
-        SetPageCaption(cycleCaption);
-        ports_.checks->CopyRecord(R::Cycle, R::Cycledb);
-    };
-    if (ValveTrainOnlyNoDrive) {
-        CheckInfoValveTrain = 1;
-        showValveTrain();
-    } else if (CheckInfoValveTrain == 0) {
-        if (windowTitle() == cycleCaption) {
-            showValveTrain();
-            CheckInfoValveTrain = 1;
-        } else {
-            showCycle();
-        }
     } else {
-        if (windowTitle() == vtCaption) {
-            showCycle();
-            CheckInfoValveTrain = 0;
-        } else {
-            showValveTrain();
-        }
+        SetPageCaption(QStringLiteral("Morvanel - Test - Check Info - Cycle"));
+        ports_.checks->CopyRecord(R::Cycle, R::Cycledb);
     }
     picCheckInfo->show();
 }
@@ -420,8 +403,7 @@ void frmMorvanel::SetupOptionsScreen(const QString& sScreen) {
     SetupOptions();
     const PageRow* row = FindPage(sScreen);
     if (row && row->kind == PageRow::Kind::OptionsPage && row->enter) {
-        currentPage_ = sScreen;
-        row->enter();
+        row->enter(std::exchange(currentPage_, sScreen) == sScreen);
     }
 }
 

@@ -274,15 +274,39 @@ TEST_F(Shell, ConfigurationRotatesAndFollowsTheTestPage) {
     EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Configuration - Cycle");
 }
 
+// The record shown follows the pages gone to, whatever else the caption says (the drive's silence
+// before the page's words).
 TEST_F(Shell, CheckInfoStartsWithTheLastTestPageAndToggles) {
+    for (const QString silence : {QString(), QStringLiteral("The drive does not answer - ")}) {
+        SCOPED_TRACE(silence.toStdString());
+        auto f = Load();
+        f->SetCaptionPart(core::CaptionPart::Silence, silence);
+        const auto shown = [&] { return f->CaptionPartWords(core::CaptionPart::Page).section(" - ", 3); };
+        Click(*f, "Valve Train");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "ValveTrain");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "Cycle");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "ValveTrain");
+        Click(*f, "Database");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "ValveTrain");
+        Click(*f, "Cycle");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "Cycle");
+        Click(*f, "Check Info");
+        EXPECT_EQ(shown(), "ValveTrain");
+        EXPECT_EQ(f->windowTitle(), silence + "Morvanel - Test - Check Info - ValveTrain");
+    }
+    // Without a drive by choice there is only the valve-train record.
+    ResetRunState();
     auto f = Load();
-    Click(*f, "Valve Train");
-    Click(*f, "Check Info");
-    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - ValveTrain");
-    Click(*f, "Check Info");
-    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - Cycle");
-    Click(*f, "Check Info");
-    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - ValveTrain");
+    ValveTrainOnlyNoDrive = true;
+    for (int i = 0; i < 2; ++i) {
+        Click(*f, "Check Info");
+        EXPECT_EQ(f->CaptionPartWords(core::CaptionPart::Page), "Morvanel - Test - Check Info - ValveTrain") << i;
+    }
 }
 
 TEST_F(Shell, ExitAsksInOrderThenUnloads) {

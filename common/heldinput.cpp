@@ -1,6 +1,7 @@
 #include "common/heldinput.h"
 
 #include "common/inputgate.h"
+#include "common/keyrepeat.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -303,8 +304,10 @@ void InstallKeeper() {
             s.keeper = new Keeper;
             s.keeper->setParent(app);
         }
-        // In front of the program's own filters, which would otherwise act on held or dropped input.
+        // In front of the program's own filters, which would otherwise act on held or dropped input;
+        // behind the one that marks a held key's repeats.
         app->installEventFilter(s.keeper);
+        KeepKeyRepeatsMarkedFirst();
     }
 }
 

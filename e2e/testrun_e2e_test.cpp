@@ -31,10 +31,12 @@
 #include "testruns/valvetraintoolbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -506,6 +508,27 @@ TEST(TestRunE2E, TypedSpeedOfAManualTestDoesNotReachTheNextAutomaticTest) {
     ASSERT_EQ(refs.size(), 4);
     for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
     EXPECT_FALSE(refs.contains(References(rig)[1]));  // the typed speed's reference
+}
+
+// Enter on the tool box's Stop stops the test whatever its caption says.
+TEST(TestRunE2E, EnterOnTheToolBoxStopStopsWhateverItsCaption) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Click(QStringLiteral("Start"));  // returns at step 1
+    auto* tb = rig.Runs().CycleToolboxWindow();
+    ASSERT_NE(tb, nullptr);
+    ASSERT_TRUE(rig.WaitFor([&] { return tb->btnStop->isEnabled(); }, 20000));
+    ASSERT_TRUE(TestRunning());
+    tb->btnStop->setText(QStringLiteral("Halt"));
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent enter(type, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(tb->btnStop, &enter);
+    }
+    EXPECT_TRUE(StopRequested() || !TestRunning()) << "Enter on Stop captioned otherwise stopped nothing";
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
 }
 
 namespace {

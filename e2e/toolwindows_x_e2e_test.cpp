@@ -402,6 +402,148 @@ TEST(ToolWindowsX, TheBarAndTheToolBoxByKeysDuringATest) {
     RunChild("ToolWindowsX.ChildTheBarAndTheToolBoxByKeysDuringATest");
 }
 
+// Run only in the child, on the X server. Keys held as a hand holds them, the X server repeating
+// them: the Pause key, and Enter and Space on the bar's Pause reached by F10, each pause or continue
+// the test once however long they are held.
+TEST(ToolWindowsX, ChildAHeldKeyPausesOnce) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.DelayBeforeRead = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 1000;
+    rig.Click(QStringLiteral("Cycle"));
+    frmMorvanel& w = rig.Window();
+    display::GTGroupList* bar = w.Ui().GTList;
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&w); }, 10000));
+    const auto onBar = [&] { return bar->CaptionOf(QApplication::focusWidget()); };
+    // Each pause and each continue, as the caption shows them.
+    int toggles = 0;
+    bool paused = false;
+    QObject::connect(&w, &QWidget::windowTitleChanged, [&](const QString& title) {
+        if (title.contains(QLatin1String("Paused")) == paused) return;
+        paused = !paused;
+        ++toggles;
+    });
+    // The presses the X server sends while a key is held (each asks first whether it is a
+    // shortcut): proof that it repeated.
+    struct Presses : QObject {
+        int n = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o->isWindowType() && e->type() == QEvent::ShortcutOverride) ++n;
+            return false;
+        }
+    } presses;
+    qApp->installEventFilter(&presses);
+
+    struct Hold {
+        const char* key;
+        int pressesBefore = 0, togglesBefore = 0, repeats = 0, toggles = 0;
+    };
+    std::vector<Hold> holds = {{"Pause"}, {"Pause"}, {"Return"}, {"space"}};
+    enum Phase { Turning, ToBar, ToPause, Holding, Settling, Done } phase = Turning;
+    size_t at = 0;
+    QElapsedTimer since;
+    QString failed;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        if (phase == Done || !failed.isEmpty()) return;
+        if (since.isValid() && since.elapsed() > 15000) {
+            failed = QStringLiteral("stuck at hold %1, phase %2, the keys on %3").arg(at).arg(phase).arg(onBar());
+            return;
+        }
+        Hold& h = holds[at];
+        switch (phase) {
+            case Turning:
+                if (!(TestRunning() && rig.Rig().MotorRPM() > 300)) {
+                    w.activateWindow();
+                    break;
+                }
+                if (QApplication::activeWindow() != &w) break;
+                phase = Holding;
+                since.restart();
+                h.pressesBefore = presses.n;
+                h.togglesBefore = toggles;
+                xinput::KeyDown(h.key, true);
+                break;
+            case ToBar:
+                if (onBar().isEmpty()) break;
+                xinput::PressKey("Home");
+                phase = ToPause;
+                since.restart();
+                break;
+            case ToPause:
+                if (onBar() != QLatin1String("Pause")) break;
+                phase = Holding;
+                since.restart();
+                h.pressesBefore = presses.n;
+                h.togglesBefore = toggles;
+                xinput::KeyDown(h.key, true);
+                break;
+            case Holding:
+                if (since.elapsed() < 2500) break;
+                xinput::KeyDown(h.key, false);
+                phase = Settling;
+                since.restart();
+                break;
+            case Settling:
+                // The key's own release, and time for anything it would still do.
+                if (since.elapsed() < 700) break;
+                h.repeats = presses.n - h.pressesBefore - 1;
+                h.toggles = toggles - h.togglesBefore;
+                if (++at == holds.size()) {
+                    phase = Done;
+                    break;
+                }
+                since.restart();
+                if (std::string(holds[at].key) == "Pause") {
+                    phase = Holding;
+                    holds[at].pressesBefore = presses.n;
+                    holds[at].togglesBefore = toggles;
+                    xinput::KeyDown(holds[at].key, true);
+                } else if (onBar() == QLatin1String("Pause")) {
+                    phase = Holding;
+                    holds[at].pressesBefore = presses.n;
+                    holds[at].togglesBefore = toggles;
+                    xinput::KeyDown(holds[at].key, true);
+                } else {
+                    xinput::PressKey("F10");
+                    phase = ToBar;
+                }
+                break;
+            case Done: break;
+        }
+    });
+    operatorSteps.start(20);
+    rig.Click(QStringLiteral("Start"));
+    rig.WaitFor([&] { return phase == Done || !failed.isEmpty(); }, 120000);
+    operatorSteps.stop();
+    qApp->removeEventFilter(&presses);
+    EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+    for (size_t i = 0; i < holds.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << holds[i].key << " held, the " << i + 1 << ". time");
+        EXPECT_GE(holds[i].repeats, 10) << "the key did not repeat";
+        EXPECT_EQ(holds[i].toggles, 1);
+    }
+    EXPECT_FALSE(paused);
+    if (TestRunning()) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, AHeldKeyPausesOnce) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildAHeldKeyPausesOnce");
+}
+
 // Run only in the child, on the X server. The drive list after all 176 rows, then a group's 33 chosen
 // by a click and scrolled to their end: the scroll bar's handle, as drawn, stands at the end of its
 // groove and is as long as 30 shown rows of 33 make it.

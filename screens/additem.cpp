@@ -1,5 +1,6 @@
 #include "screens/additem.h"
 
+#include "screens/elementlooks.h"
 #include "screens/itemsetup.h"
 #include "screens/stripchartitem.h"
 
@@ -49,7 +50,15 @@ void Bands(ControlInfo& r, int32_t low, int32_t lowAlarm, int32_t highAlarm, int
     r.Invert = 0;
 }
 
-int32_t Ole(const QWidget* w, const char* property) { return static_cast<int32_t>(w->property(property).toUInt()); }
+// A value's or a label's font and colours.
+void Words(ControlInfo& r, const looks::Words& look) {
+    r.BackColor = static_cast<int32_t>(look.back);
+    r.ForeColor = static_cast<int32_t>(look.fore);
+    r.FontName = look.font;
+    r.FontSize = static_cast<float>(look.pointSize);
+    r.FontBold = false;
+    r.FontItalic = false;
+}
 
 }  // namespace
 
@@ -157,80 +166,64 @@ void ItemAdder::TellRefused(const QString& kindText) {
     dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, dialogs::AppTitle());
 }
 
-void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, ControlInfo& r) {
+void ItemAdder::Defaults(ControlKind kind, QWidget* w, ControlInfo& r) {
     const ScreenEnv& env = items_.Env();
     switch (kind) {
     case ControlKind::Car: {
-        auto& g = *qobject_cast<display::Car*>(w);
-        r.GaugeType = static_cast<int16_t>(g.GaugeType());
-        r.ShowWarning = g.ShowWarning();
-        r.ShowDanger = g.ShowDanger();
-        g.setCaptionIndex(0);
-        r.Description = g.Caption();
-        g.setCaptionIndex(1);
-        r.Unit = g.Caption();
-        r.BackColor = static_cast<int32_t>(g.BackColor());
-        Bands(r, g.ScaleMin(), g.WarningLimit(), g.DangerLimit(), g.ScaleMax());
-        r.Delta = vb::CInt(g.TickStep());
+        const looks::Gauge& look = looks::kGauge;
+        r.GaugeType = static_cast<int16_t>(look.gaugeType);
+        r.ShowWarning = look.showWarning;
+        r.ShowDanger = look.showDanger;
+        r.Description = look.caption;
+        r.Unit = look.unit;
+        r.BackColor = static_cast<int32_t>(look.back);
+        Bands(r, look.scaleMin, look.warning, look.danger, look.scaleMax);
+        r.Delta = look.tickStep;
         r.LowAlarmColor = kYellow;
         r.NormalColor = kYellow;
         r.HighAlarmColor = kRed;
         break;
     }
     case ControlKind::Text: {
-        auto& l = *qobject_cast<QLabel*>(w);
-        r.Description = l.property("Tag").toString();
+        r.Description = looks::kTextTag;
         Bands(r, 0, 6, 8, 10);
         r.LowAlarmColor = kYellow;
         r.NormalColor = kGreen;
         r.HighAlarmColor = kRed;
-        r.BackColor = Ole(&l, "BackColor");
-        r.ForeColor = Ole(&l, "ForeColor");
-        r.FontName = l.font().family();
-        r.FontSize = static_cast<float>(l.font().pointSizeF());
-        r.FontBold = l.font().bold();
-        r.FontItalic = l.font().italic();
+        Words(r, looks::kText);
         break;
     }
-    case ControlKind::Label: {
-        auto& l = *qobject_cast<QLabel*>(w);
-        r.Description = l.text();
-        r.FontName = l.font().family();
-        r.FontSize = static_cast<float>(l.font().pointSizeF());
-        r.ForeColor = Ole(&l, "ForeColor");
-        r.BackColor = Ole(&l, "BackColor");
-        r.FontBold = l.font().bold();
-        r.FontItalic = l.font().italic();
+    case ControlKind::Label:
+        r.Description = looks::kLabel.caption;
+        Words(r, looks::kLabel);
         break;
-    }
     case ControlKind::LCD: case ControlKind::LED: {
-        auto& n = *qobject_cast<display::NumLED*>(w);
+        const looks::Readout& look = looks::ReadoutOf(kind);
         r.Description = QStringLiteral("LCD");
         Bands(r, 0, 8000, 9000, 10000);
         r.LowAlarmColor = kGreen;
-        r.NormalColor = static_cast<int32_t>(n.OnColor());
+        r.NormalColor = static_cast<int32_t>(look.digits);
         r.HighAlarmColor = kRed;
-        r.BackColor = static_cast<int32_t>(n.BackColor());
+        r.BackColor = static_cast<int32_t>(look.back);
         break;
     }
     case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: {
-        auto& b = *qobject_cast<display::GTProgress*>(w);
+        const looks::Bar& look = looks::kBar;
         r.Description = QStringLiteral("Progress Bar");
         Bands(r, 0, 3000, 7000, 10000);
         r.LowAlarmColor = kYellow;
         r.NormalColor = kBlue;
         r.HighAlarmColor = kRed;
-        r.ForeColor = static_cast<int32_t>(b.BackColor());
-        r.FloodColor = static_cast<int32_t>(b.FloodColor());
-        r.Orientation = static_cast<int16_t>(b.Orientation());
-        r.Style = static_cast<int16_t>(b.Style());
-        r.Appearance = static_cast<int16_t>(b.Appearance());
-        r.PictureState1 = box->PictureState1().toString();
-        r.PictureState2 = box->PictureState2().toString();
-        // The bar's background is its record's too, and the new bar shows at once what the record will
-        // bring back when the screen is read again.
-        r.BackColor = r.ForeColor;
-        SetupProgProperties(b, r);
+        // The bar's background is its record's fore and back colour, so the new bar shows at once what
+        // the record will bring back when the screen is read again.
+        r.ForeColor = r.BackColor = static_cast<int32_t>(look.back);
+        r.FloodColor = static_cast<int32_t>(look.flood);
+        r.Orientation = static_cast<int16_t>(look.orientation);
+        r.Style = static_cast<int16_t>(looks::BarStyle(kind));
+        r.Appearance = static_cast<int16_t>(look.appearance);
+        r.PictureState1 = QString();
+        r.PictureState2 = QString();
+        SetupProgProperties(*qobject_cast<display::GTProgress*>(w), r);
         break;
     }
     case ControlKind::RPMGraph: {
@@ -264,14 +257,12 @@ void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, C
         break;
     }
     case ControlKind::StripChart: {
-        auto& frame = *qobject_cast<StripChartFrame*>(w);
-        display::Strip& c = *frame.Chart();
-        r.Description = c.Caption();
-        r.TrackYTicColor = r.TrackXTicColor = r.XGridColor = static_cast<int32_t>(c.GridColor());
+        r.Description = looks::kStripCaption;
+        r.TrackYTicColor = r.TrackXTicColor = r.XGridColor = static_cast<int32_t>(display::Strip::kDefaultGridColor);
         r.TrackBackPicture = ImagePath(env, QStringLiteral("MorvanelStripChart.bmp"));
-        r.TrackXTics = static_cast<int16_t>(c.XTicPlacement());
-        r.TrackYTics = static_cast<int16_t>(c.YTicPlacement());
-        c.LoadBackgroundPicture(r.TrackBackPicture.Trimmed());
+        r.TrackXTics = r.TrackYTics = static_cast<int16_t>(display::Strip::kDefaultTics);
+        auto& frame = *qobject_cast<StripChartFrame*>(w);
+        frame.Chart()->LoadBackgroundPicture(r.TrackBackPicture.Trimmed());
         r.NumSignals = 1;
         for (int j = 1; j <= 14; ++j) {
             r.DataSetDescription(j) = QStringLiteral("Signal %1").arg(j);
@@ -284,7 +275,7 @@ void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, C
         frame.Setup(r, env);
         break;
     }
-    default:  // lights, buttons, toggles
+    default: {  // lights, buttons, toggles
         r.Description = QStringLiteral("Control");
         r.Signal = 0;
         r.LowAlarmColor = kYellow;
@@ -296,9 +287,11 @@ void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, C
         r.AlarmWhen = 0;
         r.OnColor = r.ButtonColor = kDarkRed;
         r.Behavior0 = r.Behavior1 = r.Behavior2 = 0;
-        r.PictureState1 = box->PictureState1().toString();
-        r.PictureState2 = box->PictureState2().toString();
+        const auto [first, second] = Pictures(kind);
+        r.PictureState1 = ImagePath(env, QLatin1String(first));
+        r.PictureState2 = ImagePath(env, QLatin1String(second));
         break;
+    }
     }
 }
 
@@ -369,7 +362,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
         c = items_.NextControlIndex(kind);
         element = items_.LoadElement(kind, c);
         if (copy) CopyFromSource(kind, element, box, i);
-        else Defaults(kind, element, box, r);
+        else Defaults(kind, element, r);
         if (kind == ControlKind::StripChart) state_.StripChartOnScreen = true;
         if (kind == ControlKind::RPMGraph) qobject_cast<Graph*>(element)->DrawGraph();
         items_.PlaceElement(box, kind, c);
@@ -386,7 +379,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
         box->setPictureState2(ImagePath(items_.Env(), QLatin1String(second)));
         if (kind == ControlKind::PushButton) box->setStateOfPicture(true);
         if (copy) CopyFromSource(kind, nullptr, box, i);
-        else Defaults(kind, nullptr, box, r);
+        else Defaults(kind, nullptr, r);
     }
     float left = x - box->Width() / 2;
     float top = y - box->Height() / 2;

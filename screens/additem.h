@@ -64,7 +64,9 @@ public:
 
 private:
     bool Pasting() const { return paste_.PasteAvailable && paste_.CopiedControlIndex > 0; }
-    void Defaults(records::ControlKind kind, QWidget* element, ContainerDragSize* box, records::ControlInfo& r);
+    // A new item's record from the elements' table of looks (and its element set up where the record
+    // decides more than the look: a bar, an RPM graph, a strip chart).
+    void Defaults(records::ControlKind kind, QWidget* element, records::ControlInfo& r);
     void PushSettings(records::ControlKind kind, QWidget* element, ContainerDragSize* box, const records::ControlInfo& r);
     void CopyFromSource(records::ControlKind kind, QWidget* element, ContainerDragSize* box, int index);
     void PlaceClear(ContainerDragSize* box);

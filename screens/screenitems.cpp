@@ -1,6 +1,7 @@
 #include "screens/screenitems.h"
 
 #include "screens/itemsetup.h"
+#include "screens/elementlooks.h"
 #include "screens/stripchartitem.h"
 
 #include "common/olecolor.h"
@@ -41,30 +42,30 @@ QSize Pixels(QSizeF twips) {
     return QSize(common::TwipsToPixels(twips.width()), common::TwipsToPixels(twips.height()));
 }
 
-QLabel* MakeLabel(Qt::Alignment align, const QString& caption) {
-    auto* l = new QLabel(caption);
+QLabel* MakeLabel(Qt::Alignment align, const looks::Words& look) {
+    auto* l = new QLabel(look.caption);
     l->setAlignment(align | Qt::AlignVCenter);
-    QFont f(QStringLiteral("Courier New"));
-    f.setPointSizeF(15.75);
+    QFont f(look.font);
+    f.setPointSizeF(look.pointSize);
     l->setFont(f);
     QPalette pal = l->palette();
-    pal.setColor(QPalette::Window, common::OleToQColor(common::SysButtonFace));
-    pal.setColor(QPalette::WindowText, common::OleToQColor(common::SysButtonText));
+    pal.setColor(QPalette::Window, common::OleToQColor(look.back));
+    pal.setColor(QPalette::WindowText, common::OleToQColor(look.fore));
     l->setPalette(pal);
     l->setAutoFillBackground(true);
-    l->setProperty("ForeColor", static_cast<uint>(common::SysButtonText));
-    l->setProperty("BackColor", static_cast<uint>(common::SysButtonFace));
+    l->setProperty("ForeColor", static_cast<uint>(look.fore));
+    l->setProperty("BackColor", static_cast<uint>(look.back));
     return l;
 }
 
-display::GTProgress* MakeBar(int style) {
+display::GTProgress* MakeBar(ControlKind kind) {
     auto* b = new display::GTProgress;
-    b->setAppearance(1);
-    b->setBackColor(common::SysButtonFace);
-    b->setFloodColor(common::SysHighlight);
-    b->setForeColor(common::SysHighlightText);
-    b->setOrientation(0);
-    b->setStyle(style);
+    b->setAppearance(looks::kBar.appearance);
+    b->setBackColor(looks::kBar.back);
+    b->setFloodColor(looks::kBar.flood);
+    b->setForeColor(looks::kBar.fore);
+    b->setOrientation(looks::kBar.orientation);
+    b->setStyle(looks::BarStyle(kind));
     b->setCaption(QStringLiteral("50%"));
     b->setMin(0);
     b->setMax(0);
@@ -72,26 +73,28 @@ display::GTProgress* MakeBar(int style) {
     return b;
 }
 
-display::NumLED* MakeReadout(uint32_t digitColour) {
+display::NumLED* MakeReadout(ControlKind kind) {
+    const looks::Readout& look = looks::ReadoutOf(kind);
     auto* n = new display::NumLED;
-    n->setOnColor(digitColour);
-    n->setBackColor(0x000000);
-    n->setDigits(5);
+    n->setOnColor(look.digits);
+    n->setBackColor(look.back);
+    n->setDigits(look.digitCount);
     return n;
 }
 
 display::Car* MakeGauge() {
+    const looks::Gauge& look = looks::kGauge;
     auto* c = new display::Car;
     c->setCaptionIndex(0);
-    c->setCaption(QStringLiteral("RPM"));
+    c->setCaption(look.caption);
     c->setCaptionIndex(1);
-    c->setCaption(QStringLiteral("x 100"));
-    c->setScaleMin(0);
-    c->setScaleMax(100);
-    c->setWarningLimit(70);
-    c->setDangerLimit(90);
-    c->setTickStep(10);
-    c->setBackColor(common::SysButtonFace);
+    c->setCaption(look.unit);
+    c->setScaleMin(look.scaleMin);
+    c->setScaleMax(look.scaleMax);
+    c->setWarningLimit(look.warning);
+    c->setDangerLimit(look.danger);
+    c->setTickStep(look.tickStep);
+    c->setBackColor(look.back);
     return c;
 }
 
@@ -99,16 +102,16 @@ QWidget* MakeElement(ControlKind kind) {
     switch (kind) {
     case ControlKind::Car: return MakeGauge();
     case ControlKind::Text: {
-        QLabel* l = MakeLabel(Qt::AlignRight, QStringLiteral("0"));
-        l->setProperty(kTagProperty, QStringLiteral("Text"));
+        QLabel* l = MakeLabel(Qt::AlignRight, looks::kText);
+        l->setProperty(kTagProperty, looks::kTextTag);
         return l;
     }
-    case ControlKind::Label: return MakeLabel(Qt::AlignLeft, QStringLiteral("10000"));
-    case ControlKind::LCD: return MakeReadout(0x00FF00);
-    case ControlKind::LED: return MakeReadout(0x0000FF);
-    case ControlKind::Prog1: return MakeBar(1);
-    case ControlKind::Prog2: return MakeBar(0);
-    case ControlKind::Prog3: return MakeBar(2);
+    case ControlKind::Label: return MakeLabel(Qt::AlignLeft, looks::kLabel);
+    case ControlKind::LCD:
+    case ControlKind::LED: return MakeReadout(kind);
+    case ControlKind::Prog1:
+    case ControlKind::Prog2:
+    case ControlKind::Prog3: return MakeBar(kind);
     case ControlKind::RPMGraph: return new Graph;
     case ControlKind::StripChart: return new StripChartFrame;
     default: return nullptr;

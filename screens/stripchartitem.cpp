@@ -5,6 +5,7 @@
 #include "common/vbtext.h"
 #include "platform/display/strip.h"
 #include "records/testdocument.h"
+#include "screens/elementlooks.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -27,7 +28,7 @@ using common::Px;
 StripChartFrame::StripChartFrame(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     chart_ = new display::Strip(this);
-    chart_->setCaption(QStringLiteral("Morvanel Strip Chart"));
+    chart_->setCaption(looks::kStripCaption);
     chart_->installEventFilter(this);
     connect(chart_, &display::Instrument::DblClick, this, &StripChartFrame::DblClick);
     connect(chart_, &display::Instrument::MouseDown, this, &StripChartFrame::MouseDown);

@@ -153,7 +153,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     }
     Steps().Replace(steps, n, ctx_.held ? *ctx_.held : StepsHeldToMaximum());
     txtCycleTestDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
-    FillNumbers(cmbCycleNumberSteps, 1, Edit.MaxNumberSteps);
+    FillNumbers(cmbCycleNumberSteps, 1, steps_->mostSteps());
     SelectNumber(cmbCycleNumberSteps, n);
     FillNumbers(cmbCycleNumberCycles, 1, Edit.MaxNumberCycles);
     SelectNumber(cmbCycleNumberCycles, Edit.NumberOfCycles);

@@ -23,6 +23,7 @@ void CycleOptionsPage::BuildSteps()
         ctx_.shell);
     lblCycleNotRead = MakeNotReadNote(ctx_.host, QStringLiteral("lblCycleNotRead"));
     steps_->loop = [this] { return Edit.NumberOfCycles > 1; };
+    steps_->mostSteps = [this] { return static_cast<int>(Edit.MaxNumberSteps); };
     steps_->onCounted = [this] { CycleStepsChanged = true; };
     steps_->onEdited = [this] { MarkChanged(); };
     Layout();

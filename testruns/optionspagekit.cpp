@@ -86,12 +86,9 @@ void FillNumbers(QComboBox* box, int first, int last)
 {
     if (box->count() > 0)
         return;
-    QStringList items;
-    items.reserve(std::max(0, last - first + 1));
-    for (int i = first; i <= last; ++i)
-        items << QString::number(i);
     QSignalBlocker block(box);
-    box->addItems(items);
+    for (int i = first; i <= last; ++i)
+        box->addItem(QString::number(i), i);
     box->setCurrentIndex(-1);
 }
 

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -526,7 +527,13 @@ TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
                                       : std::pair(fx.cp().Listing().numberOfSteps, fx.cp().Listing().steps.size());
             return std::pair(l.first.toStdString(), l.second);
         };
-        ASSERT_EQ((valveTrain ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps)->count(), 10);
+        QComboBox* countBox = valveTrain ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps;
+        ASSERT_EQ(countBox->count(), 10);
+        EXPECT_EQ(listed(), std::pair(std::string("12"), qsizetype(12)));
+        // Enter on the count box, which shows no entry for 12, sets no count.
+        ASSERT_EQ(countBox->currentIndex(), -1);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(countBox, &enter);
         EXPECT_EQ(listed(), std::pair(std::string("12"), qsizetype(12)));
         parts.List()->SetCurrentStep(12);
         fx.scripted.Clear();

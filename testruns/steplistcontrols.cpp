@@ -124,11 +124,12 @@ void StepListPart::CountChosen()
 {
     if (LoadingControls)
         return;
-    const double typed = vb::RoundHalfEven(vb::Val(countBox_->currentText()));
-    if (typed < 1)
+    // The number of the entry chosen; none chosen, nothing.
+    const QVariant chosen = countBox_->currentData();
+    if (!chosen.isValid() || chosen.toInt() < 1)
         return;
     // Never more steps than the tables hold.
-    const int count = static_cast<int>(std::min<double>(typed, model_.MaxSteps()));
+    const int count = std::min(chosen.toInt(), model_.MaxSteps());
     if (count == model_.Count())
         return;
     model_.SetCount(count, count > model_.Count());
@@ -142,8 +143,8 @@ void StepListPart::Insert()
     if (LoadingControls)
         return;
     const int k = list_->CurrentStep();
-    // A step is inserted only while the count box has an entry for the count it makes.
-    const int most = std::min(countBox_->count(), model_.MaxSteps());
+    // A step is inserted only while the configuration offers the count it makes.
+    const int most = std::min(mostSteps ? mostSteps() : 0, model_.MaxSteps());
     if (model_.Count() >= most) {
         dialogs::MsgBox(QStringLiteral("No step can be inserted: the number of steps is at most %1.").arg(most),
                         dialogs::vbExclamation, dialogs::AppTitle());

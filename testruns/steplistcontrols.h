@@ -86,6 +86,8 @@ public:
 
     // Whether the step graph loops (a test of several cycles).
     std::function<bool()> loop;
+    // The most steps the configuration offers (the count box lists 1 to that many).
+    std::function<int()> mostSteps;
     // The other page's operation buttons are cleared.
     std::function<void()> onChangeAllDone;
     // The operator changed the count (the count box, an insert, a delete).

@@ -7,14 +7,21 @@
 #include "testruns/testrunsubsystem.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolButton>
 
 namespace testruns {
 
 StepToolBox::StepToolBox(TestRunSubsystem& runs, const Look& look, ToolBoxSteps steps, QWidget* parent)
-    : QWidget(parent), runs_(runs), steps_(std::move(steps)), left_(look.left), top_(look.top) {
+    : QWidget(parent), runs_(runs), steps_(std::move(steps)), left_(look.left), top_(look.top), caption_(look.caption) {
     setObjectName(look.name);
     MakeToolWindow(this, look.caption, 2145, look.height);
+    height_ = height();
+    pausedStrip_ = new QLabel(QStringLiteral("PAUSED"), this);
+    pausedStrip_->setObjectName(QStringLiteral("lblPaused"));
+    pausedStrip_->setAlignment(Qt::AlignCenter);
+    pausedStrip_->setStyleSheet(QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
+    pausedStrip_->hide();
     btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
     btnNext = MakeToolButton(this, QString(), QStringLiteral("Next RPM"), 1080, 30, 1035, 735);
     connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
@@ -34,6 +41,15 @@ void StepToolBox::Built(std::initializer_list<QWidget*> controls, QWidget* stepC
     installEventFilter(this);
     for (QWidget* w : controls) w->installEventFilter(this);
     core::FitTitle(this, windowTitle() + kPausedCaption);
+}
+
+void StepToolBox::ShowPaused() {
+    const bool paused = runs_.ShowsPaused();
+    const int strip = pausedStrip_->sizeHint().height();
+    pausedStrip_->setGeometry(0, height_, width(), strip);
+    pausedStrip_->setVisible(paused);
+    setFixedHeight(height_ + (paused ? strip : 0));
+    setWindowTitle(paused ? caption_ + kPausedCaption : caption_);
 }
 
 void StepToolBox::TestStarting() {

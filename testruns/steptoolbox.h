@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <initializer_list>
 
+class QLabel;
 class QToolButton;
 
 namespace testruns {
@@ -28,6 +29,9 @@ public:
     // Each control enabled exactly while its action can go ahead.
     void UpdateControls();
     void StopDriveFromToolBox();
+    // What the run says of its pause: the caption ends in kPausedCaption and a "PAUSED" strip
+    // (lblPaused) shows below the controls, the window growing by the strip; both go when it ends.
+    void ShowPaused();
     // w is the Stop button and a click on it would stop the test now.
     bool StopWouldAct(const QWidget* w) const;
     // Esc (27) stops the test where Esc may stop one.
@@ -69,6 +73,9 @@ private:
     QWidget* stepControl_ = nullptr;
     float* left_;
     float* top_;
+    QString caption_;
+    int height_;  // in pixels, without the strip
+    QLabel* pausedStrip_;
 };
 
 }  // namespace testruns

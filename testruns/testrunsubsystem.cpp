@@ -152,8 +152,8 @@ bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithS
 void TestRunSubsystem::ShowPauseWords() {
     const bool paused = ShowsPaused();
     shell_.SetCaptionPart(core::CaptionPart::Paused, paused ? kPausedCaption : QString());
-    for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
-        if (box) ShowToolWindowPaused(box, paused);
+    for (StepToolBox* box : {static_cast<StepToolBox*>(cycleToolbox_.data()), static_cast<StepToolBox*>(vtToolbox_.data())})
+        if (box) box->ShowPaused();
 }
 
 void TestRunSubsystem::ShowPaused() {

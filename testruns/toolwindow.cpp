@@ -17,12 +17,16 @@
 
 namespace testruns {
 
-QString ToolBoxSteps::Text(int step) const
+int ToolBoxSteps::Rpm(int step) const
 {
     const std::vector<int16_t>& rpm = table_();
-    return step >= 1 && step < static_cast<int>(rpm.size())
-               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
-               : QString();
+    return step >= 1 && step < static_cast<int>(rpm.size()) ? drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)])
+                                                            : 0;
+}
+
+QString ToolBoxSteps::Text(int step) const
+{
+    return step >= 1 && step < static_cast<int>(table_().size()) ? QString::number(Rpm(step)) : QString();
 }
 
 namespace {
@@ -167,31 +171,6 @@ private:
 
 void FollowMainWindow(QWidget* tool, QWidget* mainWindow, std::function<void()> placeAnew) {
     if (tool && mainWindow) new MainWindowFollower(tool, mainWindow, std::move(placeAnew));
-}
-
-void ShowToolWindowPaused(QWidget* w, bool paused) {
-    auto* strip = w->findChild<QLabel*>(QStringLiteral("lblPaused"), Qt::FindDirectChildrenOnly);
-    if (!strip) {
-        if (!paused) return;
-        strip = new QLabel(QStringLiteral("PAUSED"), w);
-        strip->setObjectName(QStringLiteral("lblPaused"));
-        strip->setAlignment(Qt::AlignCenter);
-        strip->setStyleSheet(QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
-        strip->hide();
-    }
-    if (strip->isVisibleTo(w) == paused) return;
-    const QString title = w->windowTitle();
-    if (paused) {
-        const int height = strip->sizeHint().height();
-        strip->setGeometry(0, w->height(), w->width(), height);
-        w->setFixedHeight(w->height() + height);
-        strip->show();
-        if (!title.endsWith(kPausedCaption)) w->setWindowTitle(title + kPausedCaption);
-    } else {
-        strip->hide();
-        w->setFixedHeight(w->height() - strip->height());
-        if (title.endsWith(kPausedCaption)) w->setWindowTitle(title.chopped(kPausedCaption.size()));
-    }
 }
 
 }  // namespace testruns

@@ -54,7 +54,9 @@ public:
         : table_(std::move(table)), count_(std::move(count)), runAllows_(std::move(runAllows)) {}
     // The steps in use.
     int Count() const { return count_(); }
-    // The speed that goes out for the step; blank for no step.
+    // The speed that goes out for the step; 0 for no step.
+    int Rpm(int step) const;
+    // That speed as a button shows it; blank for no step.
     QString Text(int step) const;
     // The caption of Next at `step`: the following step's speed, blank at the last step.
     QString NextText(int step) const { return step + 1 <= Count() ? Text(step + 1) : QString(); }
@@ -75,9 +77,7 @@ display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QStr
 // The tool window's look: a tool window that stays out of the task bar, whose close box does
 // nothing while a test is in hand.
 void MakeToolWindow(QWidget* w, const QString& caption, int width, int height);
-// A paused test: the tool window's caption ends in kPausedCaption and a "PAUSED" strip (lblPaused)
-// shows below its controls, the window growing by the strip; both go when the pause ends.
-void ShowToolWindowPaused(QWidget* w, bool paused);
+// The words a paused test adds to the captions.
 inline const QString kPausedCaption = QStringLiteral(" - Paused");
 // Keeps `tool` where it stands against `mainWindow` when that window is moved or sized: in each
 // direction it follows the main window's nearer edge, so a box beside the window stays beside it and

@@ -270,8 +270,7 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
         steps.RPM[static_cast<size_t>(i)] = current.stepRPM[static_cast<size_t>(i)];
     Steps().Replace(steps, n, ctx_.held ? *ctx_.held : StepsHeldToMaximum());
     txtVTDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
-    // The count list ends at what the sample arrays hold.
-    FillNumbers(cmbVTNumberSteps, 1, std::min<int>(Edit.MaxNumberSteps, records::kValveTrainMaxSteps));
+    FillNumbers(cmbVTNumberSteps, 1, steps_->mostSteps());
     SelectNumber(cmbVTNumberSteps, n);
     if (cmbVTChannel->count() == 0) {
         for (int k = 0; k <= 7; ++k)

@@ -21,6 +21,8 @@ void ValveTrainOptionsPage::BuildSteps()
         ctx_.shell);
     lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
     steps_->onEdited = [this] { MarkChanged(); };
+    // The count list ends at what the sample arrays hold.
+    steps_->mostSteps = [this] { return std::min<int>(Edit.MaxNumberSteps, records::kValveTrainMaxSteps); };
     Layout();
 
     OnRightRelease(this, steps_->MenuControls(), [this](QWidget* c, QPoint at) {

@@ -53,7 +53,7 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     // The load state.
     RPM->setValue(0);
     runs_.State().ValveTrainStepIndex = 1;
-    Baseline->setValue(steps_.Text(1).toDouble());
+    Baseline->setValue(steps_.Rpm(1));
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
     Built({btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline}, btnCollectData);
@@ -62,8 +62,8 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
 void frmValveTrainToolbox::InitializeToolBox() {
     const int i = runs_.State().ValveTrainStepIndex;
     const auto& info = runs_.ValveTrain().info;
-    RPM->setValue(steps_.Text(i).toDouble());
-    Baseline->setValue(steps_.Text(1).toDouble());
+    RPM->setValue(steps_.Rpm(i));
+    Baseline->setValue(steps_.Rpm(1));
     if (info.ConfigType != records::NormalTest) {
         btnNext->setText(steps_.Text(steps_.Count()));
         btnPrev->setText(QStringLiteral("0"));
@@ -83,10 +83,10 @@ void frmValveTrainToolbox::NextRPM() {
     if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.Count()) return;
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
-        RPM->setValue(steps_.Text(steps_.Count()).toDouble());
+        RPM->setValue(steps_.Rpm(steps_.Count()));
         btnNext->setText(steps_.Text(steps_.Count()));
     } else {
-        RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
+        RPM->setValue(steps_.Rpm(st.ValveTrainStepIndex));
         btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
         btnPrev->setText(steps_.Text(st.ValveTrainStepIndex - 1));
         EnableButton = true;
@@ -100,13 +100,13 @@ void frmValveTrainToolbox::PrevRPM() {
     if (!steps_.Free()) return;
     if (st.ValveTrainStepIndex - 1 > 1) {
         --st.ValveTrainStepIndex;
-        RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
+        RPM->setValue(steps_.Rpm(st.ValveTrainStepIndex));
         btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
         btnPrev->setText(steps_.Text(st.ValveTrainStepIndex - 1));
         EnableButton = true;
     } else {
         st.ValveTrainStepIndex = 1;
-        RPM->setValue(steps_.Text(1).toDouble());
+        RPM->setValue(steps_.Rpm(1));
         btnNext->setText(steps_.NextText(1));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;

@@ -48,6 +48,9 @@ public:
 
     double Value() const { return value_; }
     void setValue(double v);
+    // A new gauge's face and bands.
+    static constexpr int kDefaultGaugeType = 0;
+    static constexpr bool kDefaultShowWarning = true, kDefaultShowDanger = true;
     int GaugeType() const { return gaugeType_; }
     void setGaugeType(int t);
     bool ShowWarning() const { return showWarning_; }
@@ -122,9 +125,9 @@ private:
     void PaintNeedle(class QPainter& p, QPointF c, double r) const;
 
     double value_ = 0;
-    int gaugeType_ = 0;
-    bool showWarning_ = true;
-    bool showDanger_ = true;
+    int gaugeType_ = kDefaultGaugeType;
+    bool showWarning_ = kDefaultShowWarning;
+    bool showDanger_ = kDefaultShowDanger;
     int captionIndex_ = 0;
     std::array<QString, 2> captions_;
     int scaleMin_ = 0;

@@ -65,6 +65,9 @@ public:
     static constexpr int kMaxChannels = StripData::kMaxChannels;
     // Tick placement: none, near edge (bottom / left), far edge (top / right), both.
     enum TicPlacement { TicsNone = 0, TicsNear = 1, TicsFar = 2, TicsBoth = 3 };
+    // A new chart's grid colour and tick placement.
+    static constexpr uint32_t kDefaultGridColor = 0x808080;
+    static constexpr int kDefaultTics = TicsNear;
 
     explicit Strip(QWidget* parent = nullptr);
 
@@ -236,11 +239,11 @@ private:
     Window window_;
     std::array<QString, 2> captions_;
     std::array<uint32_t, 2> captionColors_ = {0xFFFFFF, 0xFFFFFF};
-    uint32_t gridColor_ = 0x808080;
+    uint32_t gridColor_ = kDefaultGridColor;
     uint32_t xTicColor_ = 0x808080;
     uint32_t yTicColor_ = 0x808080;
-    int xTics_ = TicsNear;
-    int yTics_ = TicsNear;
+    int xTics_ = kDefaultTics;
+    int yTics_ = kDefaultTics;
     uint32_t plotColor_ = 0x000000;
     uint32_t backColor_ = 0x000000;
     QImage picture_;
