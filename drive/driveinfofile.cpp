@@ -351,9 +351,9 @@ bool CheckForChangesToDriveDatabase() {
     const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Parameters"), [] {
         const DriveParameters previous = SavedDriveParameters;
         SavedDriveParameters = WorkingDriveParameters;
-        if (WriteDriveInfoFile(DriveParametersFile)) return true;
+        if (WriteDriveInfoFile(DriveParametersFile)) return core::WriteResult::Written;
         SavedDriveParameters = previous;
-        return false;
+        return core::WriteResult::Failed;
     }, Exiting, {}});
     if (answer == core::SaveAnswer::Discarded) WorkingDriveParameters = SavedDriveParameters;
     if (core::Settled(answer)) DriveParamsChanged = false;
