@@ -150,3 +150,27 @@ TEST_F(SettingsSavesTest, AWholeSaveOfTheValuesTheFileHoldsEndsItsHold) {
     EXPECT_EQ(testing_support::ReadBytes(backups + "/" + kSettingsFileName), before);
     EXPECT_FALSE(common::BackupHeld(settingsFile));
 }
+
+// A settings save with a value that cannot be written (a line break) writes the rest as a part of the
+// file: it fails, and it is no whole save, so the file's hold stands.
+TEST_F(SettingsSavesTest, ASaveWithAValueThatCannotBeWrittenEndsNoHold) {
+    ReadAll();
+    common::KeepBackups(dir.filePath("Backup"), {{settingsFile, kSettingsFileName, "settings",
+                                                  [](const QString&) { return QString(); }, common::FileKind::Settings}});
+    const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
+    const QString backup = dir.filePath("Backup/") + kSettingsFileName;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+    ASSERT_TRUE(testing_support::WriteBytes(backup, "[Configurations]\r\nMaxRPM=7000\r\n"));
+    common::HoldBackup(settingsFile);
+    common::NoteFileAsRead(settingsFile);
+    common::SetSavesEndHolds(true);
+    SavedRegistryInfo.MaxRPM = 8300;
+    SavedRegistryInfo.DriveType = QStringLiteral("0\n2");
+    EXPECT_FALSE(WriteMorvanelRegistryFile(ini, settingsFile));
+    EXPECT_EQ(profile::ProfileSnapshot(settingsFile).Value(kSettingsSection, "MaxRPM"), QString("8300"));
+    EXPECT_FALSE(common::SavedThisSession(settingsFile));
+    common::BeginUnload();
+    common::BackUpAll();
+    EXPECT_TRUE(common::BackupHeld(settingsFile));
+    EXPECT_EQ(testing_support::ReadBytes(backup), "[Configurations]\r\nMaxRPM=7000\r\n");
+}
