@@ -205,12 +205,13 @@ QString BatchPath(BatchState* batch, const QString& file) {
 // file cannot be read). A file found before under the very name given is read without first looking
 // whether it is still there: the read tells, and a file gone is looked for again.
 DocumentPtr ReadNow(const QString& file) {
-    const KnownPaths* const known = ThreadCache<KnownPaths>();
-    const auto it = known ? known->constFind(file) : KnownPaths::const_iterator();
-    if (known && it != known->constEnd() && it->given == it->found) {
-        const QString resolved = it->resolved;
-        DocumentPtr doc = Load(resolved);
-        if (doc != MissingDocument()) return doc;
+    if (const KnownPaths* const known = ThreadCache<KnownPaths>()) {
+        const auto it = known->constFind(file);
+        if (it != known->constEnd() && it->given == it->found) {
+            const QString resolved = it->resolved;
+            DocumentPtr doc = Load(resolved);
+            if (doc != MissingDocument()) return doc;
+        }
     }
     const QString path = ProfilePath(file);
     return path.isEmpty() ? nullptr : Load(path);
