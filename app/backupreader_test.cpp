@@ -330,8 +330,8 @@ TEST_F(BackupRule, AnotherKindsSaveEndsNoHold) {
     ASSERT_TRUE(Told(Run(), file, backup));
     for (const common::FileKind other : {common::FileKind::Screen, common::FileKind::Settings, common::FileKind::None}) {
         Run([&] {
-            PutBytes(file, FileBytes(file) + "[Other]\r\nA=1\r\n");
-            common::ReportWrite(file, common::Wrote::WholeFile, other);
+            ASSERT_TRUE(common::WriteFileAtomically(file, FileBytes(file) + "[Other]\r\nA=1\r\n", nullptr,
+                                                    common::WholeSaveBy(other)));
         });
         EXPECT_EQ(FileBytes(backup), good);
         EXPECT_TRUE(common::BackupHeld(file));

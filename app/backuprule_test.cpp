@@ -480,8 +480,8 @@ TEST_F(BackupRule, AChoiceThatWritesNothingLeavesTheFileTheProgramsOwn) {
             if (held) Run([&] { PutBytes(file, FileBytes(file) + "[Other]\r\nBay=5\r\n"); });
             // Held, the edit is the kind's own save of the whole file, which alone ends a hold.
             const auto edit = [&] {
-                ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 8", file));
-                if (held) common::ReportWrite(file, common::Wrote::WholeFile, f.kind);
+                ASSERT_TRUE(profile::WritePrivateProfileStrings({{"Rig", "Name", "Bench 8"}}, file, nullptr,
+                                                                held ? common::WholeSaveBy(f.kind) : common::kPartWritten));
             };
             QStringList told = Run([&] {
                 const QByteArray before = FileBytes(file);

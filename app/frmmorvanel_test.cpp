@@ -1,5 +1,6 @@
 // The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
 #include "app/frmmorvanel.h"
+#include "common/atomicwrite.h"
 #include "common/operation.h"
 #include "app/settingspage.h"
 
@@ -1335,8 +1336,8 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
         // The operator's save of a good file is backed up at the next Exit, and the hold ends.
         {
             auto f = Load();
-            Put(c.file, c.saved);
-            common::ReportWrite(c.file, common::Wrote::WholeFile, c.kind);  // as the file's own writer notes its save
+            // As the file's own writer saves it.
+            ASSERT_TRUE(common::WriteFileAtomically(c.file, c.saved, nullptr, common::WholeSaveBy(c.kind)));
             f->close();
         }
         EXPECT_EQ(Bytes(backup), Bytes(c.file));

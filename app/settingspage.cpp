@@ -470,7 +470,7 @@ bool SettingsPage::SaveRegistryInfo() {
 bool SettingsPage::CheckChangesRegInfo() {
     if (!RegInfoChanged) return true;
     const core::SaveAnswer answer =
-        core::AskToSave({QStringLiteral("Registry"), [this] { return SaveRegistryInfo(); }, Exiting, {}});
+        core::AskToSave({QStringLiteral("Registry"), [this] { return core::WrittenIf(SaveRegistryInfo()); }, Exiting, {}});
     if (answer == core::SaveAnswer::Discarded) DiscardEdits();
     if (core::Settled(answer)) RegInfoChanged = false;
     return core::GoesAhead(answer);

@@ -200,12 +200,12 @@ bool CheckInfoPage::CheckChangesCheckInfo()
     records_.Edit = PageRecord();
     const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Check Info"), [this] {
         if (!MayWriteConfiguration())
-            return false;
+            return core::WriteResult::Declined;
         QString error;
         if (WriteConfiguration(records_.Edit, &error))
-            return true;
+            return core::WriteResult::Written;
         Report(NotSaved(error));
-        return false;
+        return core::WriteResult::Failed;
     }, basMorvanel::Exiting, {}});
     records::CheckInfo& inForce = ShowsValveTrain() ? records_.ValveTrain : records_.Cycle;
     if (answer == core::SaveAnswer::Discarded) {

@@ -577,8 +577,8 @@ TEST(CheckInfoPage, ADamagedCheckInfoFileIsToldAndOpensNothing)
 TEST(CheckInfoPage, AConfigurationFileNotReadTakesTheCheckInfoOnlyOnYes)
 {
     const QByteArray other = "[Other]\r\nRampUpTime=10\r\n";
-    enum class Way { Save, Leave, SaveAs };
-    for (const Way way : {Way::Save, Way::Leave, Way::SaveAs})
+    enum class Way { Save, Leave, Exit, SaveAs };
+    for (const Way way : {Way::Save, Way::Leave, Way::Exit, Way::SaveAs})
         for (const int answer : {int(dialogs::vbNo), int(dialogs::vbYes)}) {
             SCOPED_TRACE(::testing::Message() << "way " << int(way) << ", answer " << answer);
             PageFixture fx;
@@ -589,21 +589,30 @@ TEST(CheckInfoPage, AConfigurationFileNotReadTakesTheCheckInfoOnlyOnYes)
             fx.Show(true, "General Information");
             fx.page().CheckInfoChanged = true;
             fx.scripted.Clear();
-            if (way == Way::Leave)
+            const bool leaving = way == Way::Leave || way == Way::Exit;
+            if (leaving)
                 fx.scripted.QueueAnswer(dialogs::vbYes);  // save the changes
             if (way == Way::SaveAs)
                 fx.scripted.QueueText(file);
             fx.scripted.QueueAnswer(answer);
-            if (way == Way::Leave)
-                fx.page().CheckChangesCheckInfo();
+            fx.scripted.QueueAnswer(dialogs::vbYes);  // to "Exit anyway?", were it asked
+            basMorvanel::Exiting = way == Way::Exit;
+            bool goesOn = true;
+            if (leaving)
+                goesOn = fx.page().CheckChangesCheckInfo();
             else
                 fx.page().mnuCheckInfoFile_Click(way == Way::Save ? 3 : 4);
+            basMorvanel::Exiting = false;
             const QStringList asked = fx.scripted.MessageTexts().filter("was not read");
             ASSERT_EQ(asked.size(), 1) << fx.scripted.MessageTexts().join(" | ").toStdString();
             EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(file)));
             if (answer == dialogs::vbNo) {
                 EXPECT_EQ(ReadBytes(file), other);
                 EXPECT_TRUE(fx.page().CheckInfoChanged || way == Way::SaveAs);
+                // Declined, not failed: the leave stops, and no save is told as one that could not be made.
+                EXPECT_TRUE(!leaving || !goesOn);
+                EXPECT_TRUE(fx.scripted.MessageTexts().filter("could not be saved").isEmpty())
+                    << fx.scripted.MessageTexts().join(" | ").toStdString();
             } else {
                 EXPECT_TRUE(ReadBytes(file).contains("[Check Info]"));
             }

@@ -18,6 +18,8 @@
 namespace common {
 
 namespace {
+CommitWatcher gCommitWatcher = nullptr;
+
 std::function<void(const QString&)>& RenameObserver() {
     static std::function<void(const QString&)> observer;
     return observer;
@@ -142,11 +144,15 @@ bool CopyRest(QIODevice& in, const AtomicSink& write, bool* readFailed) {
     return true;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    return WriteFileAtomically(path, [&](const AtomicSink& write) { return write(bytes.constData(), bytes.size()); }, error);
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, WriteNote note) {
+    return WriteFileAtomically(path, [&](const AtomicSink& write) { return write(bytes.constData(), bytes.size()); }, error,
+                               note);
 }
 
-bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill, QString* error) {
+void WatchCommits(CommitWatcher watcher) { gCommitWatcher = watcher; }
+
+bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill, QString* error,
+                         WriteNote note) {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
@@ -218,10 +224,13 @@ bool WriteFileAtomically(const QString& path, const std::function<bool(const Ato
     const int closed = ::close(work.fd);
     work.fd = -1;
     if (closed != 0) return abandon(errno);
+    const std::function<void()> committed =
+        note.what != WriteNote::Untold && gCommitWatcher ? gCommitWatcher(path, note) : nullptr;
     if (::rename(copy.constData(), target.constData()) != 0) return abandon(errno);
     work.renamed = true;
     SyncFolder(folder);
     if (RenameObserver()) RenameObserver()(path);
+    if (committed) committed();
     return true;
 }
 

@@ -3,6 +3,8 @@
 // whole, synced and closed, and only then renamed over it. Any failure (a short write, a full disk,
 // a failed sync, close or rename) removes the working copy, leaves the old file byte for byte as it
 // was, and is reported. An existing file without write permission is never replaced.
+#include "common/writenote.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,9 @@ namespace common {
 // Writes bytes as the whole new content of path (one sync, one rename). A new file gets the usual
 // permissions (0666 less the umask); a replaced one keeps its own. A symbolic link is followed, so
 // the file it names is replaced. Returns false and sets *error (when given) to a text naming the
-// path and the system's reason when the file could not be replaced.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// path and the system's reason when the file could not be replaced. A write with a note is told to the
+// watcher of commits (WatchCommits).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr, WriteNote note = {});
 // The same with the content handed over a piece at a time: fill passes each piece to the sink it is
 // given (false once a write failed) and returns false to give up, which leaves the old file as it was.
 // Every failure, and a fill that throws (the exception passes on), closes the working copy's
@@ -24,7 +27,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // up with no write failed, says so (errno ECANCELED).
 using AtomicSink = std::function<bool(const char* data, qint64 size)>;
 bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill,
-                         QString* error = nullptr);
+                         QString* error = nullptr, WriteNote note = {});
+// The one watcher of commits (the backup keeper learns of every noted write here, and only here): told
+// of a noted write once, when its bytes are whole on disk and only the rename is left, it answers
+// what it does once the file is replaced; that runs after the rename, never when the rename fails.
+// A plain function: nothing to destroy, so it still watches the writes of the exit handlers.
+using CommitWatcher = std::function<void()> (*)(const QString& path, const WriteNote& note);
+void WatchCommits(CommitWatcher watcher);
 // Tests: called after each rename that completes a write, with the path written (as a kill just then
 // would leave the disk).
 void SetRenameObserver(std::function<void(const QString& path)> observer);

@@ -58,6 +58,45 @@ TEST_F(AtomicWrite, MakesOrReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(Files(), QStringList{"Data.dat"});
 }
 
+namespace {
+// What the watcher of commits saw: the file as it was when told, and as it was when its answer ran.
+struct Seen {
+    QString path;
+    common::WriteNote note;
+    QByteArray told, answered;
+};
+QList<Seen> gSeen;
+std::function<void()> Watch(const QString& path, const common::WriteNote& note) {
+    gSeen.append({path, note, ReadBytes(path), "(not run)"});
+    const qsizetype at = gSeen.size() - 1;
+    return [path, at] { gSeen[at].answered = ReadBytes(path); };
+}
+}  // namespace
+
+// A noted write is told to the watcher once, with the file still as it was, and the watcher's answer
+// runs once the file holds the new bytes; a write without a note, or one that fails, is told nothing.
+TEST_F(AtomicWrite, ANotedWriteIsToldAtItsCommitOnce) {
+    gSeen.clear();
+    common::WatchCommits(&Watch);
+    ASSERT_TRUE(common::WriteFileAtomically(file, "old"));
+    ASSERT_TRUE(common::WriteFileAtomically(file, "part", nullptr, common::kPartWritten));
+    ASSERT_TRUE(common::WriteFileAtomically(file, "whole", nullptr, common::WholeSaveBy(common::FileKind::Screen)));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    EXPECT_FALSE(common::WriteFileAtomically(file, "refused", nullptr, common::kPartWritten));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    common::WatchCommits(nullptr);
+    ASSERT_TRUE(common::WriteFileAtomically(file, "unwatched", nullptr, common::kPartWritten));
+    ASSERT_EQ(gSeen.size(), 2);
+    EXPECT_EQ(gSeen[0].path, file);
+    EXPECT_EQ(gSeen[0].note.what, common::WriteNote::Part);
+    EXPECT_EQ(gSeen[0].told, "old");
+    EXPECT_EQ(gSeen[0].answered, "part");
+    EXPECT_EQ(gSeen[1].note.what, common::WriteNote::Whole);
+    EXPECT_EQ(gSeen[1].note.by, common::FileKind::Screen);
+    EXPECT_EQ(gSeen[1].told, "part");
+    EXPECT_EQ(gSeen[1].answered, "whole");
+}
+
 TEST_F(AtomicWrite, ALinkIsFollowedAndStaysALink) {
     const QString link = dir.filePath("Link.dat");
     ASSERT_TRUE(WriteBytes(file, "old"));

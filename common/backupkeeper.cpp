@@ -64,6 +64,8 @@ void RecordKeysSaved(const QString& path, const QByteArray& bytes);
 void ForgetKeysSaved(const QString& path);
 // A new session of the files noted: the last one's reads and writes are forgotten.
 void TrackFiles(const QStringList& paths);
+// The keeper's watch on the atomic writer's commits: what a noted write does to the file's standing.
+std::function<void()> OnCommit(const QString& path, const WriteNote& note);
 // The hold's record of the operator's whole save of these bytes (hash), when the file is held.
 void NoteSaveInHold(const QString& path, const QByteArray& hash);
 // The record follows the program's own reads and writes of a file the operator saved (a refill, a
@@ -113,6 +115,7 @@ Names NamesIn(const KindReader& read, const QByteArray& bytes) {
 }  // namespace
 
 void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
+    WatchCommits(&OnCommit);
     Kept() = {folder, files};
     SetBackupFolder(folder);
     QStringList paths;
@@ -158,8 +161,6 @@ bool FileNotRead(const QString& path) {
     return !name.isEmpty() && Session().unread.contains(name);
 }
 
-bool OwnedForWrite(const QString& path) { return FileAsNoted(path) && !ChosenToWrite(path); }
-
 namespace {
 // Whether path is the very file on disk (by any spelling or link) that the kind saves whole: a file
 // whose name differs only in case is another file where the disk tells case.
@@ -170,18 +171,11 @@ bool SavedByKind(const QString& path, FileKind kind) {
         if (f.of == kind && QFileInfo(f.path).canonicalFilePath() == real) return true;
     return false;
 }
-}  // namespace
 
-void ReportWrite(const QString& path, Wrote what, FileKind by, bool ours) {
+// A whole file written by a kind's own save, once it is on disk.
+void NoteWholeSave(const QString& path, FileKind by) {
     const QString name = TrackedName(path);
     if (name.isEmpty()) return;
-    if (what == Wrote::Section) {
-        // The rest of the file is as it was: the program's only when it was before.
-        if (!ours) return;
-        Session().hashes.insert(name, Fingerprint(path));
-        KeepSaveInStep(name, path);
-        return;
-    }
     // Only the kind's own save of its own file is a save of it; a whole file written by another
     // kind's save (a Save As onto it) leaves it another's.
     if (!SavedByKind(path, by)) return;
@@ -198,6 +192,20 @@ void ReportWrite(const QString& path, Wrote what, FileKind by, bool ours) {
     // The save's word on disk: an Exit that does not finish leaves it to the next Exit.
     if (bytes) NoteSaveInHold(path, hash);
 }
+
+std::function<void()> OnCommit(const QString& path, const WriteNote& note) {
+    if (note.what == WriteNote::Whole) return [path, by = note.by] { NoteWholeSave(path, by); };
+    // A part: the rest of the file is as it was, so it is the program's only when it was before.
+    const QString name = TrackedName(path);
+    if (name.isEmpty() || Session().chosen.contains(name)) return nullptr;
+    const auto noted = Session().hashes.constFind(name);
+    if (noted == Session().hashes.constEnd() || *noted != Fingerprint(path)) return nullptr;
+    return [name, path] {
+        Session().hashes.insert(name, Fingerprint(path));
+        KeepSaveInStep(name, path);
+    };
+}
+}  // namespace
 
 void NoteFileChosenToWrite(const QString& path) {
     const QString name = TrackedName(path);

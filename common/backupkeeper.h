@@ -4,13 +4,16 @@
 // the program last gave each file, and Exit's copy itself. How a file is laid out and what is wrong
 // with it are in common/damagedfile.h.
 //
-// Writers of a backed-up file report what they wrote (ReportWrite): the whole file, by its kind's own
-// save from values the operator has seen (the settings page's save, the valve-train options' save,
-// the screen's save, the drive parameters' save, the cycle options' save), or one section of it (the
-// check info, a stored test's check info, the dynamic-duration levels, a drive parameter group, the
-// lap time at Exit, the defaults a read refills). The settings-file layer reports every write of its
-// own as a section; the whole-file writers report the whole file after it. Only a whole save made
-// while the program runs ends a hold: a section written into a damaged file leaves its good copy.
+// The keeper learns of a write of a backed-up file at one place: the atomic writer's commit, where the
+// writer's note says what it wrote (common/writenote.h): the whole file, by its kind's own save from
+// values the operator has seen (the settings page's save, the valve-train options' save, the screen's
+// save, the drive parameters' save, the cycle options' save), or a part of it (the check info, a
+// stored test's check info, the dynamic-duration levels, a drive parameter group, the lap time at
+// Exit, the defaults a read refills: every write of the settings-file layer and of the XML store).
+// Only a whole save made while the program runs ends a hold: a part written into a damaged file
+// leaves its good copy.
+#include "common/writenote.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,9 +22,6 @@
 #include <utility>
 
 namespace common {
-
-// The kinds of file the program saves whole, each by a save of its own.
-enum class FileKind { None, Settings, Screen, DriveParameters, CycleConfiguration, ValveTrainConfiguration };
 
 // What a kind's reader makes of a file's bytes: what is wrong with them (empty when it takes them
 // whole), and the names it reads its values by, as the bytes spell them: each section (or XML group)
@@ -44,7 +44,7 @@ struct BackedUpFile {
 };
 
 // The backup folder and its files, set once at start-up: a new session of the keeper, which forgets
-// what the last one read and wrote.
+// what the last one read and wrote. From then on the keeper watches the atomic writer's commits.
 void KeepBackups(const QString& folder, const QList<BackedUpFile>& files);
 // A backed-up file's bytes as KeepBackups found them, before any reader wrote into it (empty when it
 // was missing or could not be read).
@@ -61,20 +61,12 @@ void NoteFileNotRead(const QString& path);
 // Whether the file in use was not read in this run and not saved whole since.
 bool FileNotRead(const QString& path);
 
-enum class Wrote {
-    WholeFile,  // the kind's own save wrote the whole file from values the operator has seen
-    Section,    // one section (or key) was written; the rest is as the file held it
-};
-// Whether the file is the program's before a write: it holds the bytes last noted, and no save dialog
-// chose it for another command since.
-bool OwnedForWrite(const QString& path);
-// A writer's report, after its write succeeded: what it wrote, and the kind whose save wrote it. A
-// section written into a file that was the program's (`ours`, as OwnedForWrite told before the
-// write) keeps it the program's; one written into another's file leaves it another's. A whole file
-// written by a kind's own save into that kind's own file (by any spelling or link) is the program's
-// whatever it was, and, once the program runs, a save of the operator's: it ends the file's hold and
-// becomes what the file must hold. A whole file any other writer wrote is not the program's.
-void ReportWrite(const QString& path, Wrote what, FileKind by = FileKind::None, bool ours = true);
+// A noted write, at its commit: a part written into a file that was the program's before it (it held
+// the bytes last noted, and no save dialog chose it for another command since) keeps it the program's;
+// one written into another's file leaves it another's. A whole file written by a kind's own save into
+// that kind's own file (by any spelling or link) is the program's whatever it was, and, once the
+// program runs, a save of the operator's: it ends the file's hold and becomes what the file must
+// hold. A whole file any other writer wrote is not the program's.
 
 // A file chosen in a save dialog is written by the command that asked, whatever its kind: while that
 // command runs, an edit of it does not keep it the program's, unless its own kind's whole save

@@ -30,6 +30,8 @@ common::KindReader Judged(std::function<QString(const QByteArray&)> damage) {
 }
 const common::KindReader DriveLike = Judged([](const QByteArray&) { return QString(); });
 
+constexpr common::WriteNote kWholeSettings = common::WholeSaveBy(common::FileKind::Settings);
+
 // A settings file and its backup in a new folder, kept with `judge`; the file read whole.
 struct KeptSettings {
     QTemporaryDir dir;
@@ -57,18 +59,43 @@ TEST(BackupKeeper, AWholeSaveEndsTheChoiceOfASaveDialog) {
     common::SetSavesEndHolds(true);
     common::NoteFileChosenToWrite(file);
     ASSERT_TRUE(common::ChosenToWrite(file));
-    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n"));
-    common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::Settings);
+    ASSERT_TRUE(common::WriteFileAtomically(file, "[Main]\r\nA=2\r\n", nullptr, kWholeSettings));
     EXPECT_FALSE(common::ChosenToWrite(file));
-    // A section written by the same command, as the settings-file layer reports it.
-    const bool ours = common::OwnedForWrite(file);
-    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n[Check]\r\nB=3\r\n"));
-    common::ReportWrite(file, common::Wrote::Section, common::FileKind::None, ours);
+    // A section written by the same command, as the settings-file layer writes it.
+    ASSERT_TRUE(common::WriteFileAtomically(file, "[Main]\r\nA=2\r\n[Check]\r\nB=3\r\n", nullptr, common::kPartWritten));
     EXPECT_TRUE(common::FileAsNoted(file));
     common::BeginUnload();
     EXPECT_TRUE(common::BackUpAll().isEmpty());
     EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), testing_support::ReadBytes(file));
     EXPECT_FALSE(common::BackupHeld(file));
+}
+
+// A part written at the atomic commit keeps the file the program's only when it was the program's
+// before: not once other means changed it, nor while a save dialog chose it for another command; and
+// a write that fails, or one with no note, is nothing to the keeper.
+TEST(BackupKeeper, APartWrittenKeepsTheFileTheProgramsOnlyWhenItWasBefore) {
+    enum class Before { Ours, ChangedByOthers, Chosen, WriteFails, NoNote };
+    for (const Before before : {Before::Ours, Before::ChangedByOthers, Before::Chosen, Before::WriteFails, Before::NoNote}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        const KeptSettings kept("[Main]\r\nA=1\r\n", "[Main]\r\nA=7\r\n", DriveLike);
+        const QString& file = kept.file;
+        if (before == Before::ChangedByOthers) ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=5\r\n"));
+        if (before == Before::Chosen) common::NoteFileChosenToWrite(file);
+        if (before == Before::WriteFails) ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner));
+        const QByteArray part = "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n";
+        const bool written = common::WriteFileAtomically(file, part, nullptr,
+                                                         before == Before::NoNote ? common::WriteNote{} : common::kPartWritten);
+        EXPECT_EQ(written, before != Before::WriteFails);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        // A failed write leaves the file as the program read it.
+        const bool ours = before == Before::Ours || before == Before::WriteFails;
+        EXPECT_EQ(common::FileAsNoted(file), ours);
+        common::BeginUnload();
+        EXPECT_TRUE(common::BackUpAll().isEmpty());
+        EXPECT_EQ(testing_support::ReadBytes(kept.backup), !ours                          ? QByteArray("[Main]\r\nA=7\r\n")
+                                                           : before == Before::WriteFails ? QByteArray("[Main]\r\nA=1\r\n")
+                                                                                          : part);
+    }
 }
 
 // A section written into a file whose backup is held keeps the hold, and the file's bytes never reach
@@ -79,7 +106,7 @@ TEST(BackupKeeper, OnlyAWholeSaveEndsAHold) {
     const QString file = dir.filePath("Settings.ini");
     const QString backup = dir.filePath("Backup/Settings.ini");
     ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n"));
-    for (const common::Wrote wrote : {common::Wrote::Section, common::Wrote::WholeFile}) {
+    for (const common::WriteNote wrote : {common::kPartWritten, kWholeSettings}) {
         QDir(dir.filePath("Backup")).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
         ASSERT_TRUE(testing_support::WriteBytes(backup, "[Main]\r\nA=7123\r\n"));
@@ -87,12 +114,10 @@ TEST(BackupKeeper, OnlyAWholeSaveEndsAHold) {
         common::HoldBackup(file);
         common::NoteFileAsRead(file);
         common::SetSavesEndHolds(true);
-        const bool ours = common::OwnedForWrite(file);
-        ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n"));
-        common::ReportWrite(file, wrote, common::FileKind::Settings, ours);
+        ASSERT_TRUE(common::WriteFileAtomically(file, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n", nullptr, wrote));
         common::BeginUnload();
         EXPECT_TRUE(common::BackUpAll().isEmpty());
-        if (wrote == common::Wrote::Section) {
+        if (wrote.what == common::WriteNote::Part) {
             EXPECT_EQ(testing_support::ReadBytes(backup), QByteArray("[Main]\r\nA=7123\r\n"));
             EXPECT_TRUE(common::BackupHeld(file));
         } else {
@@ -162,8 +187,7 @@ TEST(BackupKeeper, BytesTheProgramReadOrSavedStillAnswerToTheirJudge) {
         const QString& file = kept.file;
         if (saved) {
             common::SetSavesEndHolds(true);
-            ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n"));
-            common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::Settings);
+            ASSERT_TRUE(common::WriteFileAtomically(file, "[Main]\r\nA=2\r\n", nullptr, kWholeSettings));
             ASSERT_TRUE(common::SavedThisSession(file));
         }
         common::BeginUnload();
@@ -472,10 +496,8 @@ TEST(BackupKeeper, AFileNamedInOtherCaseIsAnotherFile) {
     common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike, common::FileKind::Settings}});
     common::NoteFileAsRead(file);
     common::SetSavesEndHolds(true);
-    // A section written into the copy, as the settings-file layer reports it.
-    const bool ours = common::OwnedForWrite(other);
-    ASSERT_TRUE(testing_support::WriteBytes(other, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n"));
-    common::ReportWrite(other, common::Wrote::Section, common::FileKind::None, ours);
+    // A section written into the copy, as the settings-file layer writes it.
+    ASSERT_TRUE(common::WriteFileAtomically(other, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n", nullptr, common::kPartWritten));
     EXPECT_TRUE(common::FileAsNoted(file));
     EXPECT_FALSE(common::FileAsNoted(other));
     common::BeginUnload();

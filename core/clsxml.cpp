@@ -2,7 +2,6 @@
 
 #include "common/atomicwrite.h"
 #include "common/filebytes.h"
-#include "common/backupkeeper.h"
 #include "common/damagedfile.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
@@ -129,7 +128,7 @@ bool clsXML::Store(const QString& text) {
     return true;
 }
 
-bool clsXML::Save(const QString& file) {
+bool clsXML::Save(const QString& file, common::WriteNote note) {
     // No declaration and nothing else around the root, so line 1 starts with the root tag and line 2
     // holds the first group.
     for (QDomNode n = doc_.firstChild(); !n.isNull();) {
@@ -140,17 +139,12 @@ bool clsXML::Save(const QString& file) {
     TrimTextBesideElements(doc_.documentElement());
     QString text = doc_.toString(2);
     text.replace(QStringLiteral("\n"), kCrLf);
-    return Write(text.toUtf8(), file);
+    return Write(text.toUtf8(), file, note);
 }
 
-bool clsXML::Write(const QByteArray& bytes, const QString& file) {
+bool clsXML::Write(const QByteArray& bytes, const QString& file, common::WriteNote note) {
     lastError_.clear();
-    const QString path = common::ResolvePath(file);
-    const bool ours = common::OwnedForWrite(path);
-    if (!common::WriteFileAtomically(path, bytes, &lastError_)) return false;
-    // A group's write: the cycle options' save reports the whole file itself.
-    common::ReportWrite(path, common::Wrote::Section, common::FileKind::None, ours);
-    return true;
+    return common::WriteFileAtomically(common::ResolvePath(file), bytes, &lastError_, note);
 }
 
 QString clsXML::NewFileText() const {
@@ -287,7 +281,9 @@ QVariant clsXML::WriteXmlFile() {
     return QVariant();
 }
 
-bool clsXML::SaveXmlFile() {
+bool clsXML::SaveXmlFile() { return SaveXmlFile(nullptr); }
+
+bool clsXML::SaveXmlFile(QString* error, common::WriteNote note) {
     if (!open_) return true;
     if (ReadOnly) {
         lastError_ = QStringLiteral("%1 was opened to be read only.").arg(XmlFile);
@@ -295,11 +291,7 @@ bool clsXML::SaveXmlFile() {
     }
     open_ = false;
     createdUnsaved_ = false;
-    return Save(XmlFile);
-}
-
-bool clsXML::SaveXmlFile(QString* error) {
-    if (SaveXmlFile()) return true;
+    if (Save(XmlFile, note)) return true;
     if (error) *error = lastError_;
     return false;
 }

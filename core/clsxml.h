@@ -5,6 +5,7 @@
 // its default; the defaults a store creates are saved together, in one write of the file, when the
 // store is closed: by SaveXmlFile, by the next OpenXmlFile, or when the object ends.
 #include "common/backupkeeper.h"
+#include "common/writenote.h"
 
 #include <QDomDocument>
 #include <QObject>
@@ -59,8 +60,9 @@ public:
     // file could not be written (full disk, read-only file): the old file then stays byte for byte
     // and LastError() says why.
     Q_INVOKABLE bool SaveXmlFile();
-    // As SaveXmlFile, with the reason of a failure in *error (when given).
-    bool SaveXmlFile(QString* error);
+    // As SaveXmlFile, with the reason of a failure in *error (when given). The write is noted to the
+    // atomic writer's commit as a part of the file unless note says otherwise (a kind's whole save).
+    bool SaveXmlFile(QString* error, common::WriteNote note = common::kPartWritten);
 
     bool IsOpen() const { return open_; }
     // The reason the last write of the file failed, or why a file opened did not parse; a write that
@@ -90,8 +92,8 @@ private:
     QString NewFileText() const;
     QDomElement Find(const QString& group, const QString& parameter) const;
     bool Store(const QString& value);
-    bool Save(const QString& file);
-    bool Write(const QByteArray& bytes, const QString& file);
+    bool Save(const QString& file, common::WriteNote note = common::kPartWritten);
+    bool Write(const QByteArray& bytes, const QString& file, common::WriteNote note = common::kPartWritten);
     void SaveCreatedDefaults();
 
     QDomDocument doc_;

@@ -3,6 +3,7 @@
 #include "common/damagedfile.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
+#include "common/writebatch.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/profile/profile.h"
@@ -270,7 +271,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* n
     // The file is read once for all keys, and the defaults written back for missing keys land in one
     // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
     // default (written back).
-    profile::WriteBatch batch;
+    common::WriteBatch batch;
     const profile::ProfileSnapshot file(path);
     QList<profile::ProfileWrite> defaults;
     defaults.reserve(std::size(kSettingsKeys));
@@ -329,14 +330,16 @@ bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* erro
     const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
     ini.setParameter(NameOf(last));
     ini.setNewValue(SettingsText(SavedRegistryInfo, last));
-    profile::WriteBatch batch;
-    ok = profile::WritePrivateProfileStrings(writes, path) && ok;
+    common::WriteBatch batch;
+    // The settings page's save: the whole file, from the values the operator has seen, unless a value
+    // could not be written.
+    ok = profile::WritePrivateProfileStrings(writes, path, nullptr,
+                                             ok ? common::WholeSaveBy(common::FileKind::Settings) : common::kPartWritten) &&
+         ok;
     QString why;
     const bool saved = batch.Commit(&why);
     if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file
     if (error) *error = why;
-    // The settings page's save: the whole file, from the values the operator has seen.
-    if (saved && ok) common::ReportWrite(path, common::Wrote::WholeFile, common::FileKind::Settings);
     return saved && ok;
 }
 

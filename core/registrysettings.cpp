@@ -3,6 +3,7 @@
 #include "core/basmorvanel.h"
 #include "common/vbconvert.h"
 #include "common/vbtext.h"
+#include "common/writebatch.h"
 #include "controls/vantrel/regedit.h"
 #include "platform/registry/registrystore.h"
 
@@ -118,7 +119,7 @@ QString RegistryDefaultText(const RegistrySetting& s) {
 void ReadRegistryInfo(RegEdit& reg) {
     Open(reg);
     // The defaults written back for missing values land in one save of the store.
-    registry::WriteBatch batch;
+    common::WriteBatch batch;
     for (const RegistrySetting& s : kRegistrySettings) {
         const QString def = RegistryDefaultText(s);
         reg.setDefaultValue(def);
@@ -192,7 +193,7 @@ QString SetSkippedRegistryLinesAside() {
 namespace {
 void WriteFirst(RegEdit& reg, size_t count) {
     Open(reg);
-    registry::WriteBatch batch;  // one save of the store
+    common::WriteBatch batch;  // one save of the store
     for (size_t i = 0; i < count && i < std::size(kWriteOrder); ++i) {
         const char* name = kWriteOrder[i];
         const RegistrySetting& s = Find(name);

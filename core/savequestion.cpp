@@ -12,13 +12,6 @@ std::function<void(const QString&)>& SessionEndLog() {
     static std::function<void(const QString&)> log;
     return log;
 }
-
-// How many writes over an unread file the operator has declined: a save that fails after one more
-// was declined, not failed.
-int& Declined() {
-    static int declined = 0;
-    return declined;
-}
 }  // namespace
 
 void SetSessionEndLog(std::function<void(const QString&)> log) { SessionEndLog() = std::move(log); }
@@ -37,10 +30,10 @@ SaveAnswer AskToSave(const SaveQuestion& q) {
     if (q.afterQuestion) q.afterQuestion();
     if (answer == dialogs::vbNo) return SaveAnswer::Discarded;
     if (answer != dialogs::vbYes) return SaveAnswer::Cancelled;
-    const int declinedBefore = Declined();
-    if (q.save && q.save()) return SaveAnswer::Saved;
+    const WriteResult written = q.save ? q.save() : WriteResult::Failed;
+    if (written == WriteResult::Written) return SaveAnswer::Saved;
     // No to writing over a file not read: nothing failed, the operator stopped the save.
-    if (Declined() != declinedBefore) return SaveAnswer::Cancelled;
+    if (written == WriteResult::Declined) return SaveAnswer::Cancelled;
     if (!q.exiting) return SaveAnswer::Failed;
     const int leave = dialogs::MsgBox(
         QStringLiteral("The changes you made to the %1 could not be saved.\r\nExit anyway? The changes will be lost.").arg(q.subject),
@@ -53,11 +46,8 @@ bool MayWriteOverUnread(const QString& path, const QString& what) {
     const QString text = QStringLiteral("The file\r\n%1\r\nwas not read: the program shows the defaults in its place, not what "
                                         "it holds.%2\r\n\r\nWrite %3 over the file?")
                              .arg(QDir::toNativeSeparators(path), common::GoodCopyNote(path), what);
-    if (dialogs::MsgBox(text, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2, dialogs::AppTitle()) ==
-        dialogs::vbYes)
-        return true;
-    ++Declined();
-    return false;
+    return dialogs::MsgBox(text, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2, dialogs::AppTitle()) ==
+           dialogs::vbYes;
 }
 
 }  // namespace core

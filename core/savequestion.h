@@ -20,11 +20,16 @@ enum class SaveAnswer {
     LeftAnyway,  // at the exit, the save failed and the operator chose to leave without it
 };
 
+// What a save's write came to. Declined: the operator said No to writing over a file not read
+// (MayWriteOverUnread); nothing was written and nothing failed.
+enum class WriteResult { Written, Declined, Failed };
+inline WriteResult WrittenIf(bool written) { return written ? WriteResult::Written : WriteResult::Failed; }
+
 struct SaveQuestion {
-    QString subject;              // "screen", "Parameters", "File", ...: "made to the <subject>?"
-    std::function<bool()> save;   // true when written; on failure it has told the operator why
-    bool exiting = false;         // the action is the program's exit
-    std::function<void()> afterQuestion;  // runs once the question is answered, before the save
+    QString subject;                     // "screen", "Parameters", "File", ...: "made to the <subject>?"
+    std::function<WriteResult()> save;   // on failure it has told the operator why
+    bool exiting = false;                // the action is the program's exit
+    std::function<void()> afterQuestion; // runs once the question is answered, before the save
 };
 
 // Asks the question (Yes/No, question icon, the application title) and saves on Yes. Ask it only
@@ -45,7 +50,7 @@ inline bool Settled(SaveAnswer a) { return a == SaveAnswer::Saved || a == SaveAn
 // of it is the defaults, not what it holds, so the save asks first, naming the file and its good copy
 // (Yes/No, No the default; Esc and the close button answer No). True when the save may write: the
 // file was read, or the operator answered Yes. `what` names what the save writes ("the cycle options").
-// A save asked by AskToSave that this stops is Cancelled, not Failed: nothing failed.
+// A save that this stops returns WriteResult::Declined: AskToSave answers Cancelled, not Failed.
 bool MayWriteOverUnread(const QString& path, const QString& what);
 
 }  // namespace core

@@ -22,7 +22,7 @@ TEST(SaveQuestion, AQuestionTheSessionsEndClosesIsLogged) {
         dialogs::ScopedScriptedDialogs script;
         script.QueueAnswer(dialogs::vbCancel);
         dialogs::SetSessionEnding(ending);
-        const SaveAnswer got = core::AskToSave({QStringLiteral("File V.VLT"), [] { return true; }, false, {}});
+        const SaveAnswer got = core::AskToSave({QStringLiteral("File V.VLT"), [] { return core::WriteResult::Written; }, false, {}});
         dialogs::SetSessionEnding(false);
         EXPECT_EQ(got, SaveAnswer::Cancelled);
         EXPECT_EQ(logged, ending ? QStringList{"The session ended with the question to save the changes made to the File "
@@ -63,7 +63,7 @@ TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
                                                 [&] {
                                                     ++saves;
                                                     EXPECT_EQ(after, 1) << "the save runs after the question's follow-up";
-                                                    return c.saved;
+                                                    return core::WrittenIf(c.saved);
                                                 },
                                                 c.exiting, [&] { ++after; }});
         EXPECT_EQ(got, c.expected);
@@ -102,7 +102,11 @@ TEST(SaveQuestion, DecliningToWriteOverAFileNotReadIsNoFailedSave) {
             script.QueueAnswer(declined);
             script.QueueAnswer(dialogs::vbYes);  // to "Exit anyway?", were it asked
             const SaveAnswer got = core::AskToSave(
-                {QStringLiteral("options"), [&] { return core::MayWriteOverUnread(file, QStringLiteral("the cycle options")); },
+                {QStringLiteral("options"),
+                 [&] {
+                     return core::MayWriteOverUnread(file, QStringLiteral("the cycle options")) ? core::WriteResult::Written
+                                                                                                 : core::WriteResult::Declined;
+                 },
                  exiting, {}});
             EXPECT_EQ(got, SaveAnswer::Cancelled);
             EXPECT_FALSE(core::GoesAhead(got));
@@ -111,14 +115,23 @@ TEST(SaveQuestion, DecliningToWriteOverAFileNotReadIsNoFailedSave) {
             EXPECT_TRUE(texts[1].endsWith("Write the cycle options over the file?")) << texts[1].toStdString();
         }
     }
-    // A save that fails after Yes to the write is still a failure.
-    dialogs::ScopedScriptedDialogs script;
-    script.QueueAnswer(dialogs::vbYes);
-    script.QueueAnswer(dialogs::vbYes);
-    script.QueueAnswer(dialogs::vbNo);
-    EXPECT_EQ(core::AskToSave({QStringLiteral("options"),
-                               [&] { return core::MayWriteOverUnread(file, QStringLiteral("the cycle options")) && false; },
-                               true, {}}),
-              SaveAnswer::Failed);
-    EXPECT_EQ(script.MessageTexts().size(), 3);
+    // A save that fails after the question over the file is still a failure, whatever was answered
+    // to it: Yes, or No to a side file the save passes over before its own write fails.
+    for (const int answered : {dialogs::vbYes, dialogs::vbNo}) {
+        SCOPED_TRACE(answered);
+        dialogs::ScopedScriptedDialogs script;
+        script.QueueAnswer(dialogs::vbYes);
+        script.QueueAnswer(answered);
+        script.QueueAnswer(dialogs::vbNo);
+        EXPECT_EQ(core::AskToSave({QStringLiteral("options"),
+                                   [&] {
+                                       core::MayWriteOverUnread(file, QStringLiteral("the cycle options"));
+                                       return core::WriteResult::Failed;
+                                   },
+                                   true, {}}),
+                  SaveAnswer::Failed);
+        const QStringList texts = script.MessageTexts();
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts[2].contains("could not be saved")) << texts[2].toStdString();
+    }
 }

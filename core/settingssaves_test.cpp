@@ -5,13 +5,18 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 
+#include "common/backupkeeper.h"
 #include "common/fulldisk_testing.h"
+#include "common/testing.h"
+#include "common/writebatch.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 #include "platform/profile/profile.h"
 #include "platform/registry/registrystore.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,4 +94,83 @@ TEST_F(SettingsSavesTest, AWriteOfAllSettingsThatCannotBeSavedIsReportedAndTheFi
     const auto r = testing_support::CheckFullDiskWrite(settingsFile, [&] { return WriteMorvanelRegistryFile(ini, settingsFile); });
     EXPECT_TRUE(r.ProbeSucceeded()) << r.Describe().toStdString();
     EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+}
+
+// One batch holds the settings file and the registry store alike, each saved once at its end; the
+// settings page's whole save made inside it is the file's save when the batch writes it, so it ends
+// the file's hold at Exit.
+TEST_F(SettingsSavesTest, OneBatchServesBothFilesAndAWholeSaveInItCountsWhenWritten) {
+    ReadAll();
+    saves.clear();
+    const QString backups = dir.filePath("Backup");
+    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QString&) { return QString(); },
+                                   common::FileKind::Settings}});
+    const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
+    common::HoldBackup(settingsFile);
+    common::NoteFileAsRead(settingsFile);
+    common::SetSavesEndHolds(true);
+    {
+        common::WriteBatch batch;
+        FormWidth = 9100;
+        WriteRegistryInfo(reg);
+        SavedRegistryInfo.MaxRPM = 8200;
+        EXPECT_TRUE(WriteMorvanelRegistryFile(ini, settingsFile));
+        EXPECT_TRUE(saves.isEmpty());
+        EXPECT_FALSE(common::SavedThisSession(settingsFile)) << "noted before it was written";
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(saves, (QMap<QString, int>{{"registry.txt", 1}, {"MORVANEL.REG", 1}}));
+    EXPECT_TRUE(common::SavedThisSession(settingsFile));
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(testing_support::ReadBytes(backups + "/" + kSettingsFileName), testing_support::ReadBytes(settingsFile));
+    EXPECT_FALSE(common::BackupHeld(settingsFile));
+}
+
+// The settings page's save of values the file holds already is still the operator's whole save: it
+// ends the file's hold, and the file keeps its bytes.
+TEST_F(SettingsSavesTest, AWholeSaveOfTheValuesTheFileHoldsEndsItsHold) {
+    ReadAll();
+    ASSERT_TRUE(WriteMorvanelRegistryFile(ini, settingsFile));
+    const QByteArray before = testing_support::ReadBytes(settingsFile);
+    const QString backups = dir.filePath("Backup");
+    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QString&) { return QString(); },
+                                   common::FileKind::Settings}});
+    const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
+    ASSERT_TRUE(QDir().mkpath(backups));
+    ASSERT_TRUE(testing_support::WriteBytes(backups + "/" + kSettingsFileName, "[Configurations]\r\nMaxRPM=7000\r\n"));
+    common::HoldBackup(settingsFile);
+    common::NoteFileAsRead(settingsFile);
+    common::SetSavesEndHolds(true);
+    EXPECT_TRUE(WriteMorvanelRegistryFile(ini, settingsFile));
+    EXPECT_EQ(testing_support::ReadBytes(settingsFile), before);
+    EXPECT_TRUE(common::SavedThisSession(settingsFile));
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(testing_support::ReadBytes(backups + "/" + kSettingsFileName), before);
+    EXPECT_FALSE(common::BackupHeld(settingsFile));
+}
+
+// A settings save with a value that cannot be written (a line break) writes the rest as a part of the
+// file: it fails, and it is no whole save, so the file's hold stands.
+TEST_F(SettingsSavesTest, ASaveWithAValueThatCannotBeWrittenEndsNoHold) {
+    ReadAll();
+    common::KeepBackups(dir.filePath("Backup"), {{settingsFile, kSettingsFileName, "settings",
+                                                  [](const QString&) { return QString(); }, common::FileKind::Settings}});
+    const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
+    const QString backup = dir.filePath("Backup/") + kSettingsFileName;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+    ASSERT_TRUE(testing_support::WriteBytes(backup, "[Configurations]\r\nMaxRPM=7000\r\n"));
+    common::HoldBackup(settingsFile);
+    common::NoteFileAsRead(settingsFile);
+    common::SetSavesEndHolds(true);
+    SavedRegistryInfo.MaxRPM = 8300;
+    SavedRegistryInfo.DriveType = QStringLiteral("0\n2");
+    EXPECT_FALSE(WriteMorvanelRegistryFile(ini, settingsFile));
+    EXPECT_EQ(profile::ProfileSnapshot(settingsFile).Value(kSettingsSection, "MaxRPM"), QString("8300"));
+    EXPECT_FALSE(common::SavedThisSession(settingsFile));
+    common::BeginUnload();
+    common::BackUpAll();
+    EXPECT_TRUE(common::BackupHeld(settingsFile));
+    EXPECT_EQ(testing_support::ReadBytes(backup), "[Configurations]\r\nMaxRPM=7000\r\n");
 }

@@ -253,7 +253,7 @@ bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
     };
     // The question names the file it means: the row clicked may be another.
     const QString subject = QStringLiteral("File %1").arg(QFileInfo(doc_.FileName()).fileName());
-    const core::SaveAnswer answer = core::AskToSave({subject, [this] { return SaveDatabaseFile(); },
+    const core::SaveAnswer answer = core::AskToSave({subject, [this] { return core::WrittenIf(SaveDatabaseFile()); },
                                                      basMorvanel::Exiting, [&] {
                                                          if (restoreToolWindows)
                                                              showToolWindows();

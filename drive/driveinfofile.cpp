@@ -1,5 +1,6 @@
 #include "drive/driveinfofile.h"
 
+#include "common/writebatch.h"
 #include "core/basmorvanel.h"
 #include "core/savequestion.h"
 #include "drive/driveparameters.h"
@@ -39,7 +40,8 @@ void OpenSection(Cordalis& ini, int group, const QString& file) {
 
 // Writes the saved values of groups first..last into their sections as one change of the file: the
 // file is read once and replaced once through the checked atomic writer.
-bool WriteGroups(int first, int last, const QString& file, QString* error = nullptr) {
+bool WriteGroups(int first, int last, const QString& file, QString* error = nullptr,
+                 common::WriteNote note = common::kPartWritten) {
     // A save of every group fills in the values of a list that names each section and key once per
     // thread and keeps its storage; a write made while that list is in use (from inside the writer)
     // makes its own.
@@ -71,7 +73,7 @@ bool WriteGroups(int first, int last, const QString& file, QString* error = null
         }
     } inUse{allInUse, reuse};
     if (reuse) allInUse = true;
-    return profile::WritePrivateProfileStrings(reuse ? all : own, file, error);
+    return profile::WritePrivateProfileStrings(reuse ? all : own, file, error, note);
 }
 
 // At most this many characters of a value are read, less one, as the control reads them.
@@ -101,7 +103,7 @@ bool HoldsNoNumber(const QString& text) {
 // takes its factory default instead of ending the read, and every row that took its default is listed.
 void ReadGroups(int first, int last, const QString& file, ReadFindings* findings = nullptr) {
     Cordalis& ini = Ini();
-    profile::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
+    common::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
     const profile::ProfileSnapshot snapshot(file);
     QList<profile::ProfileWrite> defaults;  // most reads find every key: room is made at the first missing one
     int group = first;
@@ -344,10 +346,9 @@ bool WriteGroupInfo(int group, const QString& file) { return WriteGroups(group, 
 
 bool WriteDriveInfoFile(const QString& file) {
     QString why;
-    const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file, &why);
-    if (!ok) ReportWriteFailure(file, why);
     // Every group written: the drive parameters' own save of the whole file.
-    else common::ReportWrite(FileOf(file), common::Wrote::WholeFile, common::FileKind::DriveParameters);
+    const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file, &why, common::WholeSaveBy(common::FileKind::DriveParameters));
+    if (!ok) ReportWriteFailure(file, why);
     return ok;
 }
 
@@ -356,9 +357,9 @@ bool CheckForChangesToDriveDatabase() {
     const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Parameters"), [] {
         const DriveParameters previous = SavedDriveParameters;
         SavedDriveParameters = WorkingDriveParameters;
-        if (WriteDriveInfoFile(DriveParametersFile)) return true;
+        if (WriteDriveInfoFile(DriveParametersFile)) return core::WriteResult::Written;
         SavedDriveParameters = previous;
-        return false;
+        return core::WriteResult::Failed;
     }, Exiting, {}});
     if (answer == core::SaveAnswer::Discarded) WorkingDriveParameters = SavedDriveParameters;
     if (core::Settled(answer)) DriveParamsChanged = false;

@@ -3,12 +3,14 @@
 // one table of fields (key, width, packed offset, caption, category, defaults), the packed 1724-byte
 // form of data files, the INI form (section [Check Info]) and the kind test of "*.CHK" files.
 // The XML form goes through the XML store and lives with the check-info page.
+#include "common/writebatch.h"
+#include "platform/profile/profile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include "platform/profile/profile.h"
 #include <array>
 #include <memory>
 #include <optional>
@@ -119,7 +121,7 @@ public:
 
 private:
     QString file_;
-    std::optional<profile::WriteBatch> batch_;
+    std::optional<common::WriteBatch> batch_;
     std::unique_ptr<profile::ProfileSnapshot> snapshot_;
     QList<profile::ProfileWrite> pending_;
     FileUse use_;

@@ -461,9 +461,8 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
         for (int k = 0; k < 8; ++k)
             line(names.durationKeys[static_cast<size_t>(k)], SingleValueText(cfg.DynamicDurationLift[k]));
     }
-    if (!common::WriteFileAtomically(file, vb::ToCp1252(text), error)) return false;
-    common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::ValveTrainConfiguration);
-    return true;
+    return common::WriteFileAtomically(file, vb::ToCp1252(text), error,
+                                       common::WholeSaveBy(common::FileKind::ValveTrainConfiguration));
 }
 
 }  // namespace records

@@ -260,7 +260,7 @@ void ScreenCommands::FileOpenScreen() {
 bool ScreenCommands::CheckForChangesToScreen(bool exiting) {
     if (!state_.ScreenSetupChanged) return true;
     const core::SaveAnswer answer = core::AskToSave(
-        {QStringLiteral("screen"), [this] { return SaveControlScreen(DefaultScreenFile(), false); }, exiting, {}});
+        {QStringLiteral("screen"), [this] { return core::WrittenIf(SaveControlScreen(DefaultScreenFile(), false)); }, exiting, {}});
     if (answer == core::SaveAnswer::Discarded && !state_.OpeningScreenFile) {
         // Back to the saved screen, also at an exit that may yet be called off: the default screen
         // file read again, so the records, the counts and the items on the surface agree (an empty

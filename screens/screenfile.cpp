@@ -391,8 +391,7 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
     if (target.isEmpty())
         why = QStringLiteral("%1: Not a full path").arg(QDir::toNativeSeparators(path));
     else
-        ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
-    if (ok) common::ReportWrite(target, common::Wrote::WholeFile, common::FileKind::Screen);
+        ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why, common::WholeSaveBy(common::FileKind::Screen));
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

@@ -273,7 +273,7 @@ void Configurations::SetupValveTrainConfigurations(bool clearList)
     vtPage_->SetupValveTrainConfigurations(clearList);
 }
 
-bool Configurations::CheckChangesOptions(bool& changed, const std::function<bool()>& save,
+bool Configurations::CheckChangesOptions(bool& changed, const std::function<core::WriteResult()>& save,
                                          const std::function<void()>& reread)
 {
     if (!changed)
@@ -309,6 +309,6 @@ bool Configurations::CheckChangesOfPage(OptionsPage page)
     return page == OptionsPage::Cycle ? CheckChangesCycleOptions() : CheckChangesValveTrainOptions();
 }
 
-bool Configurations::SaveValveTrainOptions() { return vtPage_->SaveValveTrainOptions(); }
+core::WriteResult Configurations::SaveValveTrainOptions() { return vtPage_->SaveValveTrainOptions(); }
 
 }  // namespace testruns

@@ -3,6 +3,7 @@
 // start-up and written by the options pages; the two options pages; the options menu with its options
 // files ("*.MOF") and the unsaved-change checks the navigation bar runs.
 #include "core/ports/testruns.h"
+#include "core/savequestion.h"
 #include "records/cycleinfo.h"
 #include "records/valvetraininfo.h"
 #include "testruns/heldsteps.h"
@@ -86,7 +87,7 @@ public:
     void FileOpenOptions();
     bool GetOptionsFileToSave(QString& fileName);
     // Valve-train "Save Options" (the page's save).
-    bool SaveValveTrainOptions();
+    core::WriteResult SaveValveTrainOptions();
 
     // The working maximum fell to maxRPM: every step above it, in the configurations in force and in
     // the pages' working copies, is held to it at once, as a read holds a file's steps, and told.
@@ -118,7 +119,7 @@ private:
     static QString AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved = {},
                                 const QStringList& held = {});
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
-    bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
+    bool CheckChangesOptions(bool& changed, const std::function<core::WriteResult()>& save, const std::function<void()>& reread);
 
     // What one pass over every step list changed: in force, and on a page with edits of its own (a
     // page without them shows the configuration in force).

@@ -247,11 +247,9 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, cons
             WriteValue(xml, v.xmlGroup, records::CycleStepXmlName(v, n), v.text(cfg.steps, n));
         splash.setProgressDone(n);
     }
-    const bool saved = xml.SaveXmlFile(error);
-    splash.UnloadSplashMessage();
     // The cycle options' own save of the whole file.
-    if (saved)
-        common::ReportWrite(common::ResolvePath(xmlFile), common::Wrote::WholeFile, common::FileKind::CycleConfiguration);
+    const bool saved = xml.SaveXmlFile(error, common::WholeSaveBy(common::FileKind::CycleConfiguration));
+    splash.UnloadSplashMessage();
     return saved;
 }
 

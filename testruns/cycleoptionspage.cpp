@@ -216,12 +216,12 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     steps_->SetDefaults();
 }
 
-bool CycleOptionsPage::SaveCycleOptions()
+core::WriteResult CycleOptionsPage::SaveCycleOptions()
 {
     EndDelayReadEntry();
     const QString path = basMorvanel::CycleConfigurationsFile;
     if (!core::MayWriteOverUnread(path, QStringLiteral("the cycle options")))
-        return false;  // nothing written; the edits stay marked as unsaved
+        return core::WriteResult::Declined;  // nothing written; the edits stay marked as unsaved
     records::CycleConfiguration& current = *ctx_.current;
     const records::CycleConfiguration previous = current;
     current = Shown();
@@ -236,7 +236,7 @@ bool CycleOptionsPage::SaveCycleOptions()
         current = previous;
         dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The cycle options were not saved."), error), dialogs::vbCritical,
                         dialogs::AppTitle());
-        return false;
+        return core::WriteResult::Failed;
     }
     CycleOptionsChanged = false;
     ShowFileNote();
@@ -244,7 +244,7 @@ bool CycleOptionsPage::SaveCycleOptions()
         *ctx_.held = Steps().Held();
     if (ctx_.afterSave)
         ctx_.afterSave(current, CycleStepsChanged);
-    return true;
+    return core::WriteResult::Written;
 }
 
 records::CycleConfiguration CycleOptionsPage::Shown() const

@@ -3,6 +3,7 @@
 // rule of a real-time test, the step list (RPM, seconds, collect flag) edited in place, and the step
 // graph. It edits a working copy of the configuration in force; Save makes the copy the configuration
 // in force and writes the cycle configuration file.
+#include "core/savequestion.h"
 #include "records/cycleinfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/rampcalculation.h"
@@ -83,9 +84,10 @@ public:
 
     void SetupCycleConfigurations(bool clearList);
     void ClearCycleOptionScreen();
-    // Makes the working copy the configuration in force and writes the file; false with a message
-    // naming the path when the file could not be written (the edits then stay marked as unsaved).
-    bool SaveCycleOptions();
+    // Makes the working copy the configuration in force and writes the file; Failed with a message
+    // naming the path when the file could not be written, Declined when the operator would not write
+    // over a file not read (the edits then stay marked as unsaved).
+    core::WriteResult SaveCycleOptions();
     void CycleDelayReadChanged(bool clickEvent);
     // The end of a typed delay (the box left, Enter, a save): a delay that was not taken is told with
     // its range, and the box shows the delay in force again.

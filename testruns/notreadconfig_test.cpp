@@ -257,6 +257,9 @@ TEST(NotReadConfiguration, EveryWayOfSavingAsksFirstAndOnlyYesWritesThePage)
                     }
                 }
                 if (answer.answer != dialogs::vbYes) {
+                    // Declined, not failed: nothing is told as a save that could not be made.
+                    for (const QString& text : fx.scripted.MessageTexts())
+                        EXPECT_FALSE(text.contains("could not be saved")) << text.toStdString();
                     EXPECT_EQ(ReadBytes(page.File()), before);
                     EXPECT_TRUE(common::FileNotRead(page.File()));
                     EXPECT_TRUE(page.NoteShown(fx));

@@ -718,7 +718,7 @@ TEST(OptionsMenu, AConvertedOrOpenedFileKeepsItsStepsAsSetAndTheHoldIsTold)
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 2) << fx.scripted.MessageTexts().join('|').toStdString();
     EXPECT_TRUE(fx.scripted.MessageTexts()[1].endsWith("RPMStepInfoSet1/Step_2_RPM=9000: used as 6000"))
         << fx.scripted.MessageTexts()[1].toStdString();
-    ASSERT_TRUE(fx.cp().SaveCycleOptions());
+    ASSERT_EQ(fx.cp().SaveCycleOptions(), core::WriteResult::Written);
     EXPECT_TRUE(ReadBytes(basMorvanel::CycleConfigurationsFile).contains("9000"));
     basMorvanel::MaxRPM = 10000;
 }

@@ -239,8 +239,8 @@ TEST(StepsHold, ASaveWritesTheStepsAsSet) {
     HoldFixture fx(nullptr);
     basMorvanel::MaxRPM = 4000;
     fx.cfg->HoldStepsToMaximum(4000);
-    ASSERT_TRUE(fx.cp().SaveCycleOptions());
-    ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+    ASSERT_EQ(fx.cp().SaveCycleOptions(), core::WriteResult::Written);
+    ASSERT_EQ(fx.cfg->SaveValveTrainOptions(), core::WriteResult::Written);
     const HoldFixture::Written written = fx.FilesAsSet();
     EXPECT_EQ(written.cycle, (std::vector<int16_t>{0, 1000, 5000, 8000}));
     EXPECT_EQ(written.valveTrain, (std::vector<int16_t>{0, 2000, 7000, 9000}));
@@ -382,8 +382,8 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         fx.scripted.Clear();
         c.cycle(fx.cp());
         c.valveTrain(fx.vp());
-        ASSERT_TRUE(fx.cp().SaveCycleOptions());
-        ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+        ASSERT_EQ(fx.cp().SaveCycleOptions(), core::WriteResult::Written);
+        ASSERT_EQ(fx.cfg->SaveValveTrainOptions(), core::WriteResult::Written);
         const HoldFixture::Written written = fx.FilesAsSet();
         EXPECT_EQ(written.cycle, c.cycleFile);
         EXPECT_EQ(written.valveTrain, c.valveTrainFile);
@@ -403,8 +403,8 @@ TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
         Pick(fx.cp().cmbCycleNumberSteps, "2");
         Pick(fx.vp().cmbVTNumberSteps, "2");
         if (saved) {
-            ASSERT_TRUE(fx.cp().SaveCycleOptions());
-            ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+            ASSERT_EQ(fx.cp().SaveCycleOptions(), core::WriteResult::Written);
+            ASSERT_EQ(fx.cfg->SaveValveTrainOptions(), core::WriteResult::Written);
         }
         fx.scripted.Clear();
         basMorvanel::MaxRPM = 4000;
@@ -445,8 +445,8 @@ TEST(StepsHold, AChangeOfEveryStepSavesWhatItShowsAndTells) {
     const std::vector<int16_t> shown{0, 3500, 4000, 4000};
     EXPECT_EQ(fx.cp().Steps().Rpm(), shown);
     EXPECT_EQ(fx.vp().Steps().Rpm(), shown);
-    ASSERT_TRUE(fx.cp().SaveCycleOptions());
-    ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+    ASSERT_EQ(fx.cp().SaveCycleOptions(), core::WriteResult::Written);
+    ASSERT_EQ(fx.cfg->SaveValveTrainOptions(), core::WriteResult::Written);
     const HoldFixture::Written written = fx.FilesAsSet();
     EXPECT_EQ(written.cycle, shown);
     EXPECT_EQ(written.valveTrain, shown);

@@ -3,6 +3,7 @@
 // dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
 // hidden test-type box. It edits a working copy of the configuration in force: the options in Edit, the
 // steps in the step list's model.
+#include "core/savequestion.h"
 #include "records/checkinfo.h"
 #include "records/valvetraininfo.h"
 #include "testruns/heldsteps.h"
@@ -98,8 +99,9 @@ public:
     void ClearValveTrainOptionScreen();
     void VTDelayReadChanged();
     // "Save Options": the working copy becomes the options in force and is written, the steps as set;
-    // false, told, when the options leave nothing to average or the file could not be written.
-    bool SaveValveTrainOptions();
+    // Failed, told, when the options leave nothing to average or the file could not be written;
+    // Declined when the operator would not write over a file not read.
+    core::WriteResult SaveValveTrainOptions();
     // The options as the page shows them, steps 1..count.
     records::ValveTrainConfiguration Shown() const;
     void Layout();

@@ -42,14 +42,14 @@ records::ValveTrainConfiguration ValveTrainOptionsPage::Shown() const
     return shown;
 }
 
-bool ValveTrainOptionsPage::SaveValveTrainOptions()
+core::WriteResult ValveTrainOptionsPage::SaveValveTrainOptions()
 {
     UpdateValveTrainSignalData();
     if (!CheckRevolutionsToAverage(Edit))
-        return false;  // nothing stored or put in force; the page keeps the edit
+        return core::WriteResult::Failed;  // nothing stored or put in force; the page keeps the edit
     const QString path = basMorvanel::ValveTrainConfigurationsFile;
     if (!core::MayWriteOverUnread(path, QStringLiteral("the valve-train options")))
-        return false;  // nothing written; the edits stay marked as unsaved
+        return core::WriteResult::Declined;  // nothing written; the edits stay marked as unsaved
     records::ValveTrainConfiguration& current = *ctx_.current;
     const records::ValveTrainConfiguration previous = current;
     current = Shown();
@@ -64,14 +64,14 @@ bool ValveTrainOptionsPage::SaveValveTrainOptions()
         current = previous;  // the options in force stay as saved; the edits stay marked as unsaved
         dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The valve-train options were not saved."), error),
                         dialogs::vbCritical, dialogs::AppTitle());
-        return false;
+        return core::WriteResult::Failed;
     }
     current.info = written.info;  // the sample counts the writer worked out
     if (ctx_.held)
         *ctx_.held = Steps().Held();
     ValveTrainOptionsChanged = false;
     ShowFileNote();
-    return true;
+    return core::WriteResult::Written;
 }
 
 }  // namespace testruns

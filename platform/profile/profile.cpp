@@ -1,10 +1,11 @@
 #include "platform/profile/profile.h"
 
 #include "common/atomicwrite.h"
-#include "common/backupkeeper.h"
 #include "common/filebytes.h"
 #include "common/paths.h"
+#include "common/writebatch.h"
 #include "platform/profile/profiledocument.h"
+#include "platform/profile/threadcache.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,16 +54,18 @@ struct ReadCache {
     }
 };
 
-thread_local ReadCache tReadCache;
-
 // The system's name of a path, kept for the few paths used last on this thread.
-const QByteArray& NativeName(const QString& path) {
-    thread_local std::array<std::pair<QString, QByteArray>, 4> names;
-    thread_local size_t next = 0;
-    for (const auto& [known, native] : names)
+struct NativeNames {
+    std::array<std::pair<QString, QByteArray>, 4> names;
+    size_t next = 0;
+};
+QByteArray NativeName(const QString& path) {
+    NativeNames* cache = ThreadCache<NativeNames>();
+    if (!cache) return QFile::encodeName(path);
+    for (const auto& [known, native] : cache->names)
         if (!native.isEmpty() && known == path) return native;
-    auto& slot = names[next];
-    next = (next + 1) % names.size();
+    auto& slot = cache->names[cache->next];
+    cache->next = (cache->next + 1) % cache->names.size();
     slot = {path, QFile::encodeName(path)};
     return slot.second;
 }
@@ -81,33 +84,38 @@ const DocumentPtr& MissingDocument() {
 // The file as it is now; a missing file gives an empty document, nullptr when it exists but cannot be read.
 DocumentPtr Load(const QString& path) {
     // The bytes go to a buffer used again for every read: a file that reads as before allocates nothing.
-    thread_local QByteArray bytes;
-    if (!common::ReadNativeFileBytesInto(NativeName(path), bytes)) return Exists(NativeName(path)) ? nullptr : MissingDocument();
-    if (DocumentPtr known = tReadCache.Find(path, bytes)) return known;
+    struct Buffer {
+        QByteArray bytes;
+    };
+    Buffer own;
+    Buffer* const buffer = ThreadCache<Buffer>();
+    QByteArray& bytes = buffer ? buffer->bytes : own.bytes;
+    const QByteArray native = NativeName(path);
+    if (!common::ReadNativeFileBytesInto(native, bytes)) return Exists(native) ? nullptr : MissingDocument();
+    ReadCache* const cache = ThreadCache<ReadCache>();
+    if (DocumentPtr known = cache ? cache->Find(path, bytes) : nullptr) return known;
     auto doc = std::make_shared<const ProfileDocument>(std::exchange(bytes, QByteArray()));
-    tReadCache.Keep(path, doc);
+    if (cache) cache->Keep(path, doc);
     return doc;
 }
 
 std::function<void(const QString&)> saveObserver;
 
-// Writes the document back, atomically; a document whose bytes are the file's leaves the file alone.
+// Writes the document back, atomically, as note tells the commit; a document whose bytes are the
+// file's leaves the file alone, unless it is a kind's whole save, which replaces the file always.
 // The document saved becomes the read cache's document of the file: reading what was just written
 // does not parse it again.
-bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) {
-    if (!doc.Edited()) return true;
+bool Save(ProfileDocument&& doc, const QString& path, QString* error, common::WriteNote note) {
+    const bool whole = note.what == common::WriteNote::Whole;
+    if (!doc.Edited() && !whole) return true;
     QByteArray data = doc.Bytes();
-    if (doc.Existed() ? data == doc.Original() : data.isEmpty()) return true;
+    if (!whole && (doc.Existed() ? data == doc.Original() : data.isEmpty())) return true;
     if (saveObserver) saveObserver(path);
-    // An edit of a file in use stays the program's only when the file was the program's before it, and
-    // no save dialog chose it for another command since.
-    const bool ours = common::OwnedForWrite(path);
-    if (!common::WriteFileAtomically(path, data, error)) return false;
-    // A write of this layer is a section's (or a key's): the whole-file writers report their save themselves.
-    common::ReportWrite(path, common::Wrote::Section, common::FileKind::None, ours);
-    if (doc.Rebasable()) {
+    if (!common::WriteFileAtomically(path, data, error, note)) return false;
+    ReadCache* const cache = ThreadCache<ReadCache>();
+    if (cache && doc.Rebasable()) {
         doc.Rebase(std::move(data));
-        tReadCache.Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));
+        cache->Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));
     }
     return true;
 }
@@ -121,7 +129,7 @@ int Returned(const QString& text, QString& returned, int size) {
 // A file without any write permission is read-only for every user, as the read-only attribute is.
 bool MayWrite(const QString& path) {
     if (path.isEmpty()) return false;
-    const QByteArray& native = NativeName(path);
+    const QByteArray native = NativeName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) return true;  // missing: it will be created
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) && ::access(native.constData(), W_OK) == 0;
@@ -134,15 +142,16 @@ struct KnownPath {
     QByteArray found;
     QByteArray given;
 };
-thread_local QHash<QString, KnownPath> tKnownPaths;
+using KnownPaths = QHash<QString, KnownPath>;
 
-// The files an open batch of this thread holds in memory, in the order first used.
-struct BatchState {
+// The files an open batch holds in memory, in the order first used.
+struct BatchState final : common::WriteBatch::Held {
     struct File {
         QString path;
         DocumentPtr read;                      // as read (shared with the read cache)
         std::optional<ProfileDocument> edited;  // the batch's own copy, from the first change on
         bool writable = false;
+        common::WriteNote note = common::kPartWritten;  // a kind's whole save among the writes wins
 
         const ProfileDocument& Doc() const { return edited ? *edited : *read; }
         ProfileDocument& Edit() {
@@ -150,7 +159,6 @@ struct BatchState {
             return *edited;
         }
     };
-    int depth = 0;
     QList<File> files;
     QList<std::pair<QString, QString>> paths;  // the files named in the batch, resolved once each
 
@@ -163,28 +171,47 @@ struct BatchState {
         files.append({path, std::move(doc), std::nullopt, MayWrite(path)});
         return &files.last();
     }
+
+    bool Save(QString* error) override {
+        bool ok = true;
+        for (File& f : files) {
+            QString why;
+            if (f.note.what == common::WriteNote::Whole && !f.edited) f.Edit();
+            if (!f.edited || profile::Save(std::move(*f.edited), f.path, &why, f.note)) continue;
+            if (error && ok) *error = why;
+            ok = false;
+        }
+        return ok;
+    }
 };
-thread_local BatchState tBatch;
+
+// The open batch's files, or nullptr outside a batch.
+BatchState* Batch() {
+    common::WriteBatch* open = common::WriteBatch::Open();
+    return open ? &open->Holding<BatchState>() : nullptr;
+}
 
 // The file a path names. Inside a batch each name is resolved once: the batch's files change only
 // through it.
-QString BatchPath(const QString& file) {
-    if (tBatch.depth == 0) return ProfilePath(file);
-    for (const auto& [name, path] : tBatch.paths)
+QString BatchPath(BatchState* batch, const QString& file) {
+    if (!batch) return ProfilePath(file);
+    for (const auto& [name, path] : batch->paths)
         if (name == file) return path;
-    tBatch.paths.append({file, ProfilePath(file)});
-    return tBatch.paths.last().second;
+    batch->paths.append({file, ProfilePath(file)});
+    return batch->paths.last().second;
 }
 
 // The file a path names as it is now, read outside a batch (nullptr when the path is empty or the
 // file cannot be read). A file found before under the very name given is read without first looking
 // whether it is still there: the read tells, and a file gone is looked for again.
 DocumentPtr ReadNow(const QString& file) {
-    const auto it = tKnownPaths.constFind(file);
-    if (it != tKnownPaths.constEnd() && it->given == it->found) {
-        const QString known = it->resolved;
-        DocumentPtr doc = Load(known);
-        if (doc != MissingDocument()) return doc;
+    if (const KnownPaths* const known = ThreadCache<KnownPaths>()) {
+        const auto it = known->constFind(file);
+        if (it != known->constEnd() && it->given == it->found) {
+            const QString resolved = it->resolved;
+            DocumentPtr doc = Load(resolved);
+            if (doc != MissingDocument()) return doc;
+        }
     }
     const QString path = ProfilePath(file);
     return path.isEmpty() ? nullptr : Load(path);
@@ -194,13 +221,14 @@ DocumentPtr ReadNow(const QString& file) {
 // when the path is empty or the file cannot be read.
 template <typename Read>
 bool ReadDocument(const QString& file, Read read) {
-    if (tBatch.depth == 0) {
+    BatchState* const batch = Batch();
+    if (!batch) {
         const DocumentPtr doc = ReadNow(file);
         if (doc) read(*doc);
         return doc != nullptr;
     }
-    const QString path = BatchPath(file);
-    const BatchState::File* f = path.isEmpty() ? nullptr : tBatch.Get(path);
+    const QString path = BatchPath(batch, file);
+    const BatchState::File* f = path.isEmpty() ? nullptr : batch->Get(path);
     if (f) read(f->Doc());
     return f != nullptr;
 }
@@ -214,25 +242,31 @@ QString CannotWrite(const QString& path) {
 // that the edit would change nothing; otherwise edit gets a copy of the document holds was asked
 // about. A failure names the file and the reason in *error.
 template <typename Edit, typename Holds>
-bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullptr) {
-    const QString path = BatchPath(file);
+bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullptr,
+            common::WriteNote note = common::kPartWritten) {
+    BatchState* const batch = Batch();
+    const QString path = BatchPath(batch, file);
     const auto refuse = [&] {
         if (error) *error = CannotWrite(path.isEmpty() ? file : path);
         return false;
     };
-    if (tBatch.depth > 0) {
-        BatchState::File* f = path.isEmpty() ? nullptr : tBatch.Get(path);
+    if (batch) {
+        BatchState::File* f = path.isEmpty() ? nullptr : batch->Get(path);
         if (!f || !f->writable) return refuse();
         if (!holds(f->Doc())) edit(f->Edit());
+        if (note.what == common::WriteNote::Whole) f->note = note;
         return true;
     }
     if (!MayWrite(path)) return refuse();
     const DocumentPtr read = Load(path);
     if (!read) return refuse();
-    if (holds(*read)) return true;
     ProfileDocument doc = *read;
-    edit(doc);
-    return Save(std::move(doc), path, error);
+    if (holds(*read)) {
+        if (note.what != common::WriteNote::Whole) return true;
+    } else {
+        edit(doc);
+    }
+    return Save(std::move(doc), path, error, note);
 }
 
 }  // namespace
@@ -248,19 +282,22 @@ qsizetype SectionCursor::Of(const ProfileDocument& doc, const QString& section) 
 
 QString ProfilePath(const QString& file) {
     if (file.isEmpty()) return QString();
-    const auto it = tKnownPaths.constFind(file);
-    if (it != tKnownPaths.constEnd()) {
-        if (Exists(it->found) && (it->given == it->found || !Exists(it->given))) return it->resolved;
-        tKnownPaths.erase(it);
+    KnownPaths* const known = ThreadCache<KnownPaths>();
+    if (known) {
+        const auto it = known->constFind(file);
+        if (it != known->constEnd()) {
+            if (Exists(it->found) && (it->given == it->found || !Exists(it->given))) return it->resolved;
+            known->erase(it);
+        }
     }
     const QString p = common::ResolvePath(file);
     if (!QDir::isAbsolutePath(p)) return QString();
     const QByteArray found = QFile::encodeName(p);
-    if (Exists(found)) {
-        if (tKnownPaths.size() >= 64) tKnownPaths.clear();
+    if (known && Exists(found)) {
+        if (known->size() >= 64) known->clear();
         QStringList parts = QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         parts.removeAll(QStringLiteral("."));
-        tKnownPaths.insert(file, {p, found, QFile::encodeName(QLatin1Char('/') + parts.join(QLatin1Char('/')))});
+        known->insert(file, {p, found, QFile::encodeName(QLatin1Char('/') + parts.join(QLatin1Char('/')))});
     }
     return p;
 }
@@ -275,14 +312,15 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 }
 
 ProfileSnapshot::ProfileSnapshot(const QString& file) {
-    if (tBatch.depth == 0) {
+    BatchState* const batch = Batch();
+    if (!batch) {
         doc_ = ReadNow(file);  // shared with the read cache: documents read are never changed
         return;
     }
-    const QString path = BatchPath(file);
+    const QString path = BatchPath(batch, file);
     if (path.isEmpty()) return;
     // A batch's copy goes on changing: the snapshot takes its own.
-    if (const BatchState::File* f = tBatch.Get(path))
+    if (const BatchState::File* f = batch->Get(path))
         doc_ = f->edited ? std::make_shared<const ProfileDocument>(*f->edited) : f->read;
 }
 
@@ -301,7 +339,8 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
-bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error) {
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error,
+                                common::WriteNote note) {
     for (const ProfileWrite& w : writes) {
         if (HasLineBreak(w.section) || HasLineBreak(w.key) || HasLineBreak(w.value)) {
             if (error) *error = QStringLiteral("%1: a line break in a section, key or value").arg(file);
@@ -331,7 +370,7 @@ bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString
             });
             return first == writes.end();
         },
-        error);
+        error, note);
 }
 
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file) {
@@ -363,29 +402,6 @@ QStringList ProfileKeys(const QString& section, const QString& file) {
     QStringList out;
     ReadDocument(file, [&](const ProfileDocument& doc) { out = doc.Keys(section); });
     return out;
-}
-
-WriteBatch::WriteBatch() { ++tBatch.depth; }
-
-WriteBatch::~WriteBatch() {
-    if (open_) Commit();
-}
-
-bool WriteBatch::Commit(QString* error) {
-    if (!open_) return true;
-    open_ = false;
-    if (--tBatch.depth > 0) return true;
-    QList<BatchState::File> files = std::move(tBatch.files);
-    tBatch.files.clear();
-    tBatch.paths.clear();
-    bool ok = true;
-    for (BatchState::File& f : files) {
-        QString why;
-        if (!f.edited || Save(std::move(*f.edited), f.path, &why)) continue;
-        if (error && ok) *error = why;
-        ok = false;
-    }
-    return ok;
 }
 
 void SetSaveObserver(std::function<void(const QString& path)> observer) {

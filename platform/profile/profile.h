@@ -9,6 +9,8 @@
 // A file without any write permission is read-only: every write to it fails.
 // A path that is empty or relative reads as a missing file and cannot be written. A section, key or
 // value holding CR or LF is refused: nothing is written and the write returns false.
+#include "common/writenote.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,7 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 
 // A file read once, for readers that take many keys at a time: its lookups answer as
 // GetPrivateProfileString does for the file as it was when the snapshot was made (an open write
-// batch's copy, inside a batch). Later changes to the file are not seen. A snapshot belongs to one
+// batch's copy, inside a common::WriteBatch). Later changes to the file are not seen. A snapshot belongs to one
 // thread: it remembers where the section asked for last is.
 class ProfileSnapshot {
 public:
@@ -73,7 +75,10 @@ struct ProfileWrite {
     QString key;
     QString value;
 };
-bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error = nullptr);
+// Every write is noted to the atomic writer's commit as a part of the file; a kind's whole save says
+// so in note, and then replaces the file even when it holds every value already.
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error = nullptr,
+                                common::WriteNote note = common::kPartWritten);
 // The classic null forms: a null value deletes the key, a null key and value delete the whole section.
 bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t value, const QString& file);
 bool WritePrivateProfileString(const QString& section, std::nullptr_t key, std::nullptr_t value, const QString& file);
@@ -91,29 +96,8 @@ QStringList ProfileKeys(const QString& section, const QString& file);
 // (and, when its letter case was changed, while the path as given names nothing).
 QString ProfilePath(const QString& file);
 
-// Coalesces the writes of one operation (a load that writes every missing default back): while a
-// batch is open, the calls of its thread work on one copy of each file in memory, read once, and the
-// batch's end saves each changed file once, through the checked atomic writer. Inside a batch a write
-// fails at once only when it could never be made (read-only file, line break); a save that fails at
-// the end leaves that file byte for byte as it was and is reported by Commit. Batches nest: an inner
-// batch joins the outer one, whose end saves. Files changed other than through these calls while a
-// batch is open are not seen by it.
-class WriteBatch {
-public:
-    WriteBatch();
-    // Saves as Commit does when Commit was not called (as when an error unwinds the operation); the
-    // outcome is then not reported.
-    ~WriteBatch();
-    WriteBatch(const WriteBatch&) = delete;
-    WriteBatch& operator=(const WriteBatch&) = delete;
-
-    // Ends the batch. The outermost batch saves every file changed in it; false when one could not be
-    // saved, with the first failure's reason (naming the file) in *error when given.
-    bool Commit(QString* error = nullptr);
-
-private:
-    bool open_ = true;
-};
+// Writes inside an open common::WriteBatch work on the batch's copy of each file, saved when the
+// batch ends.
 
 // Test seam: told the path of every file replaced by a write, before the replacement.
 void SetSaveObserver(std::function<void(const QString& path)> observer);

@@ -1,6 +1,8 @@
+#include "common/backupkeeper.h"
 #include "common/damagedfile.h"
 #include "common/fulldisk_testing.h"
 #include "common/testing.h"
+#include "common/writebatch.h"
 #include "platform/profile/inipropertybag.h"
 #include "platform/profile/profile.h"
 
@@ -10,7 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 using namespace profile;
@@ -447,7 +453,7 @@ TEST_F(Profile, ASnapshotAnswersAsTheOneKeyReadsDo) {
     ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "changed", tricky));
     EXPECT_EQ(snapshot.Value("Main", "Key"), QString("1"));
     {
-        WriteBatch batch;
+        common::WriteBatch batch;
         ASSERT_TRUE(WritePrivateProfileString("Main", "New", "in batch", tricky));
         EXPECT_EQ(ProfileSnapshot(tricky).Value("main", "new"), QString("in batch"));
         EXPECT_TRUE(batch.Commit());
@@ -481,11 +487,11 @@ TEST_F(Profile, ABatchReadsEachFileOnceAndSavesEachChangedFileOnce) {
     QStringList saves;
     SetSaveObserver([&](const QString& path) { saves << QFileInfo(path).fileName(); });
     {
-        WriteBatch batch;
+        common::WriteBatch batch;
         ASSERT_TRUE(WritePrivateProfileString("Drive", "Ramp", "7", file));
         ASSERT_TRUE(WritePrivateProfileString("New", "A", "1", file));
         {
-            WriteBatch inner;  // joins the outer batch
+            common::WriteBatch inner;  // joins the outer batch
             ASSERT_TRUE(WritePrivateProfileString("New", "B", "2", file));
             EXPECT_TRUE(inner.Commit());
         }
@@ -512,9 +518,92 @@ TEST_F(Profile, ABatchReadsEachFileOnceAndSavesEachChangedFileOnce) {
     EXPECT_EQ(Get(other, "S", "k"), "disk");
 }
 
+namespace {
+// The file the exit handler writes: plain bytes, which no destructor takes away before it runs.
+char gExitFile[4096];
+
+// Run at exit, after the thread's storage is destroyed: a batch and a write of their own, read back.
+void WriteAtExit() {
+    const QString file = QString::fromUtf8(gExitFile);
+    bool ok = true;
+    {
+        common::WriteBatch batch;
+        ok = WritePrivateProfileString("Exit", "Lap", "12", file) && ok;
+        ok = WritePrivateProfileString("Exit", "Done", "1", file) && ok;
+        ok = batch.Commit() && ok;
+    }
+    ok = WritePrivateProfileString("Exit", "After", "2", file) && ok;
+    std::fprintf(stderr, "at exit: %s %s %s %s\n", ok ? "written" : "failed", qPrintable(Get(file, "Exit", "Lap")),
+                 qPrintable(Get(file, "exit", "done")), qPrintable(ProfileSectionNames(file).join(',')));
+}
+}  // namespace
+
+// The program's exit handlers still read and write settings (the lap time, the last stop): with and
+// without a batch their writes land whole once the thread's own storage is gone.
+TEST_F(Profile, WritesInAnExitHandlerLandAfterTheThreadsStorageIsGone) {
+    const QByteArray name = file.toUtf8();
+    ASSERT_LT(name.size(), qsizetype(sizeof gExitFile));
+    std::memcpy(gExitFile, name.constData(), size_t(name.size()) + 1);
+    EXPECT_EXIT(
+        {
+            // The thread's caches and a batch in use before the exit, as a run leaves them.
+            {
+                common::WriteBatch batch;
+                WritePrivateProfileString("Drive", "Ramp", "3", file);
+                batch.Commit();
+            }
+            Get(file, "Drive", "Ramp");
+            ProfileSnapshot(file).Value("Drive", "Ramp");
+            std::atexit(WriteAtExit);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "at exit: written 12 1 Configurations,Drive,configurations,Exit");
+    EXPECT_EQ(Get(file, "Exit", "After"), "2");
+}
+
+// A kind's whole save through this layer is told to the keeper at its commit, in a batch or not, and
+// also when the file holds every value already (the file keeps its bytes): it ends the file's hold.
+// The same writes as a part end none.
+TEST_F(Profile, AWholeSaveEndsTheHoldEvenWhenTheFileHoldsItsValues) {
+    const QString backups = dir.filePath("Backup");
+    const QString backup = backups + "/Settings.ini";
+    const auto forget = [] { common::KeepBackups(QString(), {}); };
+    for (const bool batched : {false, true}) {
+        for (const bool changes : {false, true}) {
+            for (const bool whole : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (batched ? "batched" : "at once") << (changes ? ", a change" : ", no change")
+                                                << (whole ? ", whole" : ", part"));
+                WriteBytes(file, kSample);
+                QDir(backups).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(backups));
+                WriteBytes(backup, "[Drive]\r\nRamp=9\r\n");
+                common::KeepBackups(backups, {{file, "Settings.ini", "settings", [](const QString&) { return QString(); },
+                                               common::FileKind::Settings}});
+                common::HoldBackup(file);
+                common::NoteFileAsRead(file);
+                common::SetSavesEndHolds(true);
+                const common::WriteNote note = whole ? common::WholeSaveBy(common::FileKind::Settings) : common::kPartWritten;
+                const QList<ProfileWrite> writes{{"Drive", "Ramp", changes ? "3" : "2.5"}};
+                {
+                    std::optional<common::WriteBatch> batch;
+                    if (batched) batch.emplace();
+                    ASSERT_TRUE(WritePrivateProfileStrings(writes, file, nullptr, note));
+                }
+                EXPECT_EQ(ReadBytes(file) == kSample, !changes);
+                EXPECT_EQ(common::SavedThisSession(file), whole);
+                common::BeginUnload();
+                EXPECT_TRUE(common::BackUpAll().isEmpty());
+                EXPECT_EQ(common::BackupHeld(file), !whole);
+                EXPECT_EQ(ReadBytes(backup) == ReadBytes(file), whole);
+                forget();
+            }
+        }
+    }
+}
+
 TEST_F(Profile, ABatchSavesWhenAnErrorUnwindsIt) {
     try {
-        WriteBatch batch;
+        common::WriteBatch batch;
         ASSERT_TRUE(WritePrivateProfileString("Drive", "Ramp", "8", file));
         throw std::runtime_error("overflow");
     } catch (const std::runtime_error&) {
@@ -526,7 +615,7 @@ TEST_F(Profile, ABatchThatCannotSaveReportsItAndLeavesTheFiles) {
     // A read-only file fails at the write itself.
     {
         QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
-        WriteBatch batch;
+        common::WriteBatch batch;
         EXPECT_FALSE(WritePrivateProfileString("Drive", "Ramp", "9", file));
         EXPECT_TRUE(batch.Commit());
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -536,7 +625,7 @@ TEST_F(Profile, ABatchThatCannotSaveReportsItAndLeavesTheFiles) {
     const auto r = testing_support::CheckFullDiskWrite(
         file,
         [&] {
-            WriteBatch batch;
+            common::WriteBatch batch;
             if (!WritePrivateProfileString("Appended", "Key", QString(300, 'v'), file)) return true;
             QString error;  // a failure counts as reported only when it names the file
             return batch.Commit(&error) || !error.contains("Settings.ini");

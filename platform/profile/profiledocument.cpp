@@ -1,6 +1,7 @@
 #include "platform/profile/profiledocument.h"
 
 #include "platform/profile/profile.h"
+#include "platform/profile/threadcache.h"
 
 #include "common/vbtext.h"
 
@@ -75,7 +76,16 @@ public:
             QString text;
             Name name;
         };
-        thread_local std::vector<Known> known(2048);
+        struct Names {
+            std::vector<Known> known = std::vector<Known>(2048);
+        };
+        Names* const names = ThreadCache<Names>();
+        if (!names) {
+            Fold(text);
+            known_ = true;
+            return;
+        }
+        std::vector<Known>& known = names->known;
         const size_t at = (qHash(text) & (known.size() / 2 - 1)) * 2;
         for (size_t i = at; i < at + 2; ++i) {
             if (known[i].name.Known() && known[i].text == text) {

@@ -1,6 +1,7 @@
 #include "platform/registry/registrystore.h"
 
 #include "common/atomicwrite.h"
+#include "common/writebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,14 +200,13 @@ int32_t SaveFile(const QString& path, const Document& doc, QString* error = null
     return common::WriteFileAtomically(path, text, error) ? Success : CannotWrite;
 }
 
-// The store files an open batch of this thread holds in memory.
-struct BatchState {
+// The store files an open batch holds in memory.
+struct BatchState final : common::WriteBatch::Held {
     struct File {
         QString path;
         Document doc;
         bool changed = false;
     };
-    int depth = 0;
     QList<File> files;
 
     File* Find(const QString& path) {
@@ -214,8 +214,24 @@ struct BatchState {
             if (f.path == path) return &f;
         return nullptr;
     }
+
+    bool Save(QString* error) override {
+        bool ok = true;
+        for (const File& f : std::as_const(files)) {
+            QString why;
+            if (!f.changed || SaveFile(f.path, f.doc, &why) == Success) continue;
+            if (error && ok) *error = why;
+            ok = false;
+        }
+        return ok;
+    }
 };
-thread_local BatchState tBatch;
+
+// The open batch's store files, or nullptr outside a batch.
+BatchState* Batch() {
+    common::WriteBatch* open = common::WriteBatch::Open();
+    return open ? &open->Holding<BatchState>() : nullptr;
+}
 
 // A file that exists without write permission cannot be replaced (as the checked writer refuses it).
 bool MayReplace(const QString& path) {
@@ -226,23 +242,25 @@ bool MayReplace(const QString& path) {
 
 // The store as the open batch holds it, or as the file holds it now.
 int32_t Load(const QString& path, Document& doc) {
-    if (tBatch.depth == 0) return LoadFile(path, doc);
-    if (const BatchState::File* f = tBatch.Find(path)) {
+    BatchState* const batch = Batch();
+    if (!batch) return LoadFile(path, doc);
+    if (const BatchState::File* f = batch->Find(path)) {
         doc = f->doc;
         return Success;
     }
     if (const int32_t r = LoadFile(path, doc)) return r;
-    tBatch.files.append({path, doc, false});
+    batch->files.append({path, doc, false});
     return Success;
 }
 
 // Replaces the file, or the open batch's copy of it (saved when the batch ends).
 int32_t Save(const QString& path, const Document& doc) {
-    if (tBatch.depth == 0) return SaveFile(path, doc);
+    BatchState* const batch = Batch();
+    if (!batch) return SaveFile(path, doc);
     if (!MayReplace(path)) return CannotWrite;
-    BatchState::File* f = tBatch.Find(path);
+    BatchState::File* f = batch->Find(path);
     if (!f) {
-        tBatch.files.append({path, doc, true});
+        batch->files.append({path, doc, true});
         return Success;
     }
     f->doc = doc;
@@ -412,28 +430,6 @@ QList<int> Store::SetUnreadLinesAside(QString* error, QList<int>* asideLines) {
             asideLines->append(base + (whole ? doc.skipped[i] : static_cast<int>(i) + 1));
     }
     return doc.skipped;
-}
-
-WriteBatch::WriteBatch() { ++tBatch.depth; }
-
-WriteBatch::~WriteBatch() {
-    if (open_) Commit();
-}
-
-bool WriteBatch::Commit(QString* error) {
-    if (!open_) return true;
-    open_ = false;
-    if (--tBatch.depth > 0) return true;
-    const QList<BatchState::File> files = std::move(tBatch.files);
-    tBatch.files.clear();
-    bool ok = true;
-    for (const BatchState::File& f : files) {
-        QString why;
-        if (!f.changed || SaveFile(f.path, f.doc, &why) == Success) continue;
-        if (error && ok) *error = why;
-        ok = false;
-    }
-    return ok;
 }
 
 void SetSaveObserver(std::function<void(const QString& path)> observer) { gSaveObserver = std::move(observer); }

@@ -82,28 +82,8 @@ private:
     QString path_;
 };
 
-// Coalesces the changes of one operation (a read that writes every missing default back, the values
-// saved at unload): while a batch is open, the stores of its thread work on one copy of each store
-// file in memory, read once, and the batch's end saves each changed file once through the checked
-// atomic writer. Inside a batch a change fails at once only when the file is read-only; a save that
-// fails at the end leaves the file as it was and is reported by Commit. Batches nest: an inner batch
-// joins the outer one, whose end saves.
-class WriteBatch {
-public:
-    WriteBatch();
-    // Saves as Commit does when Commit was not called (as when an error unwinds the operation); the
-    // outcome is then not reported.
-    ~WriteBatch();
-    WriteBatch(const WriteBatch&) = delete;
-    WriteBatch& operator=(const WriteBatch&) = delete;
-
-    // Ends the batch. The outermost batch saves every store file changed in it; false when one could
-    // not be saved, with the first failure's reason (naming the file) in *error when given.
-    bool Commit(QString* error = nullptr);
-
-private:
-    bool open_ = true;
-};
+// Changes inside an open common::WriteBatch work on the batch's copy of each store file, saved when
+// the batch ends.
 
 // Test seam: told the path of every store file replaced, before the replacement.
 void SetSaveObserver(std::function<void(const QString& path)> observer);

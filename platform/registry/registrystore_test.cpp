@@ -1,6 +1,7 @@
 #include "platform/registry/registrystore.h"
 
 #include "common/fulldisk_testing.h"
+#include "common/writebatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,7 +313,7 @@ TEST_F(RegistryStoreTest, ABatchSavesTheStoreOnceAndASameValueNotAtAll) {
     SetSaveObserver([&](const QString&) { ++saves; });
     Store s;
     {
-        WriteBatch batch;
+        common::WriteBatch batch;
         for (int i = 0; i < 5; ++i)
             ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", QStringLiteral("V%1").arg(i), Sz(QString::number(i))), Success);
         ASSERT_EQ(s.CreateKey(LocalMachine, "Software\\Empty"), Success);
@@ -330,7 +331,7 @@ TEST_F(RegistryStoreTest, ABatchSavesTheStoreOnceAndASameValueNotAtAll) {
     // Values the store already holds: nothing to write.
     ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "v1", Sz("1")), Success);
     {
-        WriteBatch batch;
+        common::WriteBatch batch;
         ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "V2", Sz("2")), Success);
     }
     EXPECT_EQ(saves, 1);
@@ -342,7 +343,7 @@ TEST_F(RegistryStoreTest, ABatchThatCannotSaveReportsItAndTheStoreStays) {
     ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("12000")), Success);
     const QByteArray before = FileBytes();
     const auto r = testing_support::CheckFullDiskWrite(Store::DefaultPath(), [&] {
-        WriteBatch batch;
+        common::WriteBatch batch;
         if (s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz(QString(200, 'w'))) != Success) return true;
         QString error;  // a failure counts as reported only when it names the store
         return batch.Commit(&error) || !error.contains("registry.txt");
@@ -353,7 +354,7 @@ TEST_F(RegistryStoreTest, ABatchThatCannotSaveReportsItAndTheStoreStays) {
 
     QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner);
     {
-        WriteBatch batch;
+        common::WriteBatch batch;
         EXPECT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("1")), CannotWrite);
     }
     QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner | QFile::WriteOwner);
