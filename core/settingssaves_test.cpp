@@ -103,7 +103,7 @@ TEST_F(SettingsSavesTest, OneBatchServesBothFilesAndAWholeSaveInItCountsWhenWrit
     ReadAll();
     saves.clear();
     const QString backups = dir.filePath("Backup");
-    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QString&) { return QString(); },
+    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QByteArray&) { return common::ReadVerdict{}; },
                                    common::FileKind::Settings}});
     const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
     common::HoldBackup(settingsFile);
@@ -134,7 +134,7 @@ TEST_F(SettingsSavesTest, AWholeSaveOfTheValuesTheFileHoldsEndsItsHold) {
     ASSERT_TRUE(WriteMorvanelRegistryFile(ini, settingsFile));
     const QByteArray before = testing_support::ReadBytes(settingsFile);
     const QString backups = dir.filePath("Backup");
-    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QString&) { return QString(); },
+    common::KeepBackups(backups, {{settingsFile, kSettingsFileName, "settings", [](const QByteArray&) { return common::ReadVerdict{}; },
                                    common::FileKind::Settings}});
     const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
     ASSERT_TRUE(QDir().mkpath(backups));
@@ -156,7 +156,7 @@ TEST_F(SettingsSavesTest, AWholeSaveOfTheValuesTheFileHoldsEndsItsHold) {
 TEST_F(SettingsSavesTest, ASaveWithAValueThatCannotBeWrittenEndsNoHold) {
     ReadAll();
     common::KeepBackups(dir.filePath("Backup"), {{settingsFile, kSettingsFileName, "settings",
-                                                  [](const QString&) { return QString(); }, common::FileKind::Settings}});
+                                                  [](const QByteArray&) { return common::ReadVerdict{}; }, common::FileKind::Settings}});
     const auto forget = qScopeGuard([] { common::KeepBackups(QString(), {}); });
     const QString backup = dir.filePath("Backup/") + kSettingsFileName;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));

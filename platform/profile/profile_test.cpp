@@ -577,7 +577,7 @@ TEST_F(Profile, AWholeSaveEndsTheHoldEvenWhenTheFileHoldsItsValues) {
                 QDir(backups).removeRecursively();
                 ASSERT_TRUE(QDir().mkpath(backups));
                 WriteBytes(backup, "[Drive]\r\nRamp=9\r\n");
-                common::KeepBackups(backups, {{file, "Settings.ini", "settings", [](const QString&) { return QString(); },
+                common::KeepBackups(backups, {{file, "Settings.ini", "settings", [](const QByteArray&) { return common::ReadVerdict{}; },
                                                common::FileKind::Settings}});
                 common::HoldBackup(file);
                 common::NoteFileAsRead(file);
