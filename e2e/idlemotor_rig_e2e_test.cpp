@@ -85,7 +85,7 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     // Read and shown: the actual speed as the drive says, not 0.
     int shown = 0;
     EXPECT_TRUE(rig.WaitFor([&] {
-        shown = std::max<int>(shown, basMorvanel::DriveSignalRPM);
+        shown = std::max<int>(shown, static_cast<int>(std::lround(rig.Window().Ports().drive->Motor().rpm)));
         return !rig.StopTelegramTimes().isEmpty();
     }, 3000));
     EXPECT_NEAR(shown, turning, turning * 0.02);
@@ -182,7 +182,7 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (!watch.since.isValid() && !runningOn()) return;
             if (!watch.started) {
-                watch.LookAtRest(basMorvanel::DriveSignalTick(10) >= 0 && runningOn(), 3000);
+                watch.LookAtRest(rig.Window().Ports().drive->Motor().tick >= 0 && runningOn(), 3000);
                 return;
             }
             watch.LookTurning();
@@ -240,7 +240,7 @@ TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAnd
             }
             if (!watch.started) {
                 // Read there, not a reading left from the run-on: current well into the question.
-                const qint64 tick = basMorvanel::DriveSignalTick(10);
+                const qint64 tick = rig.Window().Ports().drive->Motor().tick;
                 watch.LookAtRest(open.elapsed() >= 1500 && tick >= 0 && common::TickCount() - tick < 1000, 4000);
                 return;
             }

@@ -211,14 +211,15 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
     QList<QPair<qint64, double>> motor;
     qint64 since = 0;
     qint64 lastPoll = 0;
-    int16_t shownBefore = DriveSignalRPM;
+    const auto shownRpm = [&rig] { return static_cast<int16_t>(std::lround(rig.Window().Ports().drive->Motor().rpm)); };
+    int16_t shownBefore = shownRpm();
     int compared = 0;
     const bool ended = rig.WaitFor(
         [&] {
             const qint64 now = clock.elapsed();
             motor.append({now, rig.Rig().MotorRPM()});
             while (!motor.isEmpty() && motor.first().first < std::min(now - 500, since)) motor.removeFirst();
-            const int16_t shown = DriveSignalRPM;
+            const int16_t shown = shownRpm();
             if (shown != shownBefore && shown > 0) {
                 // The motor turns through every speed between those sampled: the shown one lies among them.
                 double low = motor.first().second, high = low;

@@ -46,7 +46,7 @@ public:
     }
     float DriveSignal(int signal) override { return basMorvanel::DriveSignalValue(signal); }
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
-    drive::MotorReading Motor() override { return motor ? motor() : LiveHost::Motor(); }
+    drive::MotorReading Motor() override { return motor ? motor() : drive::MotorReading{}; }
     std::function<drive::MotorReading()> motor;
     bool DriveCommanded() override { return basMorvanel::DriveCommanded(); }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }

@@ -198,8 +198,8 @@ bool StopSequence::LineLostAtRest() const {
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {
-    // The motor as the drive last told it, the stop watch's read or a reply, whichever came last.
-    const drive::MotorReading motor = r_.MotorShown();
+    // The motor as the drive last told it (the stop watch's polls are replies too).
+    const drive::MotorReading motor = r_.driveOperation_.Motor();
     return motor.Known() && !motor.Turning();
 }
 
@@ -286,7 +286,7 @@ void StopSequence::PassOnce() {
 
 bool StopSequence::MotorRose() {
     if (r_.st_.FirstStopTick < 0) return false;
-    const drive::MotorReading m = r_.MotorShown();
+    const drive::MotorReading m = r_.driveOperation_.Motor();
     if (!m.Known() || m.tick <= judgedTick_ || m.tick < r_.st_.StopSentTick) return false;
     judgedTick_ = m.tick;
     if (!Rises(lowestRpm_, m.rpm)) {
@@ -301,7 +301,8 @@ bool StopSequence::MotorRose() {
 
 bool StopSequence::FollowMotor() {
     r_.drive_.SetStopDriveRequest(true);
-    if (r_.st_.FirstStopTick >= 0) r_.ShowSpeedWhileStopping();
+    // Shown at once: the screen's pass leaves the line to the stop.
+    if (r_.st_.FirstStopTick >= 0) r_.driveOperation_.AnnounceMotor();
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
     const bool rose = MotorRose();
     if (rose) {

@@ -55,6 +55,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
     driveOperation_.OnMotorBeat([this] { MotorBeat(); }, [this] { return MotorReadAtRest(); });
+    driveOperation_.OnMotorReading([this](const drive::MotorReading& m) { ShowMotorAsTold(m); });
     // No output's timing or toggle switches the pump off while a stop of the motor is not confirmed,
     // a test's or none's.
     basAnalogDriver::HoldOilPumpWhile([this] { return stop_.MotorMayTurn(); });
@@ -64,6 +65,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
 // The window may be gone already: the tool windows it owned went with it.
 TestRunSubsystem::~TestRunSubsystem() {
     driveOperation_.OnMotorBeat({});
+    driveOperation_.OnMotorReading({});
     basAnalogDriver::HoldOilPumpWhile({});
     UnloadToolWindows();
 }
