@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <QThread>
+#include <QCoreApplication>
 #include <algorithm>
 #include <utility>
 #include <gtest/gtest.h>
@@ -106,6 +108,49 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const QString& t) { return t.contains(QStringLiteral("no test of this run started it")); }),
               1);
+}
+
+namespace {
+// The drive set-up's box about the drive's feedback waits, as the operator leaves it open, until the
+// drive has had a stop telegram or 5 s have passed; what happened meanwhile is kept.
+struct WaitingFeedbackBox : dialogs::ScopedScriptedDialogs {
+    explicit WaitingFeedbackBox(TestRunRig& r) : rig(r) {}
+    void OnRecord(const dialogs::Record& r) override {
+        if (r.kind != QLatin1String("msgbox")) return;
+        if (r.text.contains(QStringLiteral("no test of this run started it"))) toldUnderBox = toldUnderBox || waiting;
+        if (!r.text.contains(QStringLiteral("Drive Feedback is turned off")) || waiting) return;
+        waiting = true;
+        QElapsedTimer open;
+        open.start();
+        while (rig.StopTelegramTimes().isEmpty() && open.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        stoppedUnderBox = !rig.StopTelegramTimes().isEmpty();
+        QCoreApplication::processEvents();
+        waiting = false;
+        waited = true;
+    }
+    TestRunRig& rig;
+    bool waiting = false, waited = false, stoppedUnderBox = false, toldUnderBox = false;
+};
+}  // namespace
+
+// A motor left turning is read, told and stopped while the drive set-up's box waits for the operator.
+TEST(IdleMotorOnTheRig, AMotorLeftTurningIsStoppedWhileTheSetUpsBoxWaits) {
+    TestRunRig rig;
+    rig.onRigStarted = [](rigsim::PtyRig& r) {
+        r.Model().SetRawValue(100, 0);  // feedback off: the set-up says so in a box
+        r.Model().SetRawValue(202, 751);
+        TurnAtTheDrive(r, 0.5);
+    };
+    WaitingFeedbackBox box(rig);
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(box.waited);
+    EXPECT_TRUE(box.stoppedUnderBox);
+    EXPECT_TRUE(box.toldUnderBox);
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
 }
 
 TEST(IdleMotorOnTheRig, BetweenTestsActRpmIsTheDrivesAndHatchedWhenTheDriveIsSilent) {

@@ -55,7 +55,8 @@ void TestRunSubsystem::MotorBeat() {
         ResendOwedSpeed();
         // The items on the drive's readings follow them at every beat, whether or not a display pass
         // runs (a real-time test has none before its first step's end, nor in a dwell): the actual
-        // speed as its owner announces it, the others as last read, marked old or unread.
+        // speed as its owner tells it, the others as last read, marked old or unread.
+        ShowMotorAsTold(driveOperation_.Motor());
         if (DriveCommanded())
             for (int signal = 11; signal <= 14; ++signal) screens_.ShowDriveReading(signal, DriveSignalValue(signal));
         return;
@@ -63,6 +64,7 @@ void TestRunSubsystem::MotorBeat() {
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.
     if (drive_.Stopped()) ownLowestRpm_ = std::min(ownLowestRpm_, 0.0);
     const drive::MotorReading m = driveOperation_.Motor();
+    ShowMotorAsTold(m);
     if (!m.Turning() || !display::ReadingFresh(m.tick)) {
         if (m.Known() && display::ReadingFresh(m.tick)) {
             foundTurningTold_ = false;
