@@ -161,7 +161,7 @@ void TestScreen::RefreshEnv() {
     env.numberColors = std::min<int>(basMorvanel::NumberColors, static_cast<int>(basMorvanel::ColorPalette.size()) - 1);
     for (int i = 1; i <= env.numberColors; ++i)
         env.colorPalette[static_cast<size_t>(i)] = basMorvanel::ColorPalette[static_cast<size_t>(i)];
-    env.maxRPM = basMorvanel::MaxRPM;
+    env.maxRPM = basMorvanel::WorkingMaxRPM();
     if (const std::optional<ports::CycleOptions> options = cycleTest_.Options()) {
         env.numberOfSteps = options->numberOfSteps;
         env.numberOfCycles = options->numberOfCycles;
@@ -218,7 +218,7 @@ void TestScreen::SetupStripChart() {
 }
 
 void TestScreen::UpdateRPMGraphs(int steps, const std::vector<int16_t>& stepRPM, bool loop) {
-    charts_->UpdateRPMGraphs(steps, stepRPM, loop, basMorvanel::MaxRPM);
+    charts_->UpdateRPMGraphs(steps, stepRPM, loop, basMorvanel::WorkingMaxRPM());
 }
 
 void TestScreen::UpdateControls(bool cycleStepsChanged, int steps, int cycles) {

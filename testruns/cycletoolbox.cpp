@@ -153,7 +153,7 @@ void frmCycleToolbox::txtRPM_Enter() {
     // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,
     // as in the step list.
     QString refusal;
-    const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), MaxRPM, &refusal);
+    const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), WorkingMaxRPM(), &refusal);
     if (!rpm) {
         const QPointer<frmCycleToolbox> self(this);
         dialogs::MsgBox(refusal, dialogs::vbCritical, AppTitle);
@@ -187,7 +187,7 @@ void frmCycleToolbox::TellSpeedRefused(bool enter) {
     const QString typed = txtRPM->text().trimmed();
     // The speed in the entry that went out already (COM RPM shows it) is no speed left unsent.
     QString ignored;
-    const std::optional<int16_t> rpm = StepRPMEntry(typed, MaxRPM, &ignored);
+    const std::optional<int16_t> rpm = StepRPMEntry(typed, WorkingMaxRPM(), &ignored);
     const bool sent = rpm && *rpm == runs_.State().CommandedRPM;
     const QString told =
         enter && !typed.isEmpty() && !sent ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;

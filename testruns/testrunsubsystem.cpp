@@ -80,7 +80,7 @@ bool TestRunSubsystem::ReadCycleInfo(const QString& path) { return configSide_ &
 bool TestRunSubsystem::ReadValveTrainInformation(const QString& path) {
     if (configSide_) return configSide_->ReadValveTrainInformation(path);
     std::vector<int16_t> defaults;
-    return records::ReadValveTrainInformation(path, ValveTrain(), defaults, MaxRPM) == records::ConfigRead::Read;
+    return records::ReadValveTrainInformation(path, ValveTrain(), defaults, WorkingMaxRPM()) == records::ConfigRead::Read;
 }
 
 int TestRunSubsystem::CycleType() const { return configs_.cycle->info.CycleType; }
