@@ -97,7 +97,6 @@ void MotorState::Announce() {
     if (!m.Known() || (m.tick == announced_.tick && m.rpm == announced_.rpm && m.running == announced_.running &&
                        m.fault == announced_.fault))
         return;
-    if (announced_.Known() && m.tick < announced_.tick) return;
     announced_ = m;
     if (reading_) reading_(m);
 }
