@@ -397,6 +397,12 @@ TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
     scan.ReadAllSignals();
     EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, 12.5f);
 
+    // No item shows the speed: it is not read.
+    drive.reads.clear();
+    scan.DriveSignalRPMTurnedOn = false;
+    scan.ReadAllSignals();
+    EXPECT_EQ(drive.reads, QStringList({"current"}));
+
     // Busy, stopping, disconnected or not commanded: nothing is read.
     drive.reads.clear();
     drive.ready = false;

@@ -93,9 +93,9 @@ void MotorState::Tick() {
 
 void MotorState::Announce() {
     const MotorReading m = Latest();
-    // A read of the speed answered at the reply's own tick refines that reply's reading.
-    if (!m.Known() || (m.tick == announced_.tick && m.rpm == announced_.rpm && m.running == announced_.running &&
-                       m.fault == announced_.fault))
+    // Unknown is as nothing announced yet; a read of the speed answered at the reply's own tick
+    // refines that reply's reading.
+    if (m.tick == announced_.tick && m.rpm == announced_.rpm && m.running == announced_.running && m.fault == announced_.fault)
         return;
     announced_ = m;
     if (reading_) reading_(m);

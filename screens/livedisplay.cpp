@@ -91,9 +91,8 @@ float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
     if (s == 8) return commanded ? static_cast<float>(host_.CurrentCycle()) : start;
     if (s == 9) return commanded ? static_cast<float>(host_.CurrentStep()) : start;
     if (s == 10) {
-        // The motor as its owner tells it; its age shows when it is old.
-        const drive::MotorReading m = host_.Motor();
-        return m.Known() ? static_cast<float>(m.rpm) : start;
+        // The motor as its owner tells it; its age shows when it is old or unknown.
+        return static_cast<float>(host_.Motor().rpm);
     }
     if (s >= 11 && s <= 14) {
         const float reading = host_.DriveSignal(s);

@@ -270,6 +270,9 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     f.host.current = 0;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(led->Value(), 1234);  // a reading of 0 keeps the last one
+    f.host.commanded = false;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(led->Value(), 0);  // the test's end: none kept
     f.host.analog[1] = LiveDisplayFixture::CountFor(-500);
     f.live.UpdateCycleScreen();
     EXPECT_NEAR(g->Value(), -500, 1);  // no lower clamp

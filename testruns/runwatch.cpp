@@ -42,7 +42,6 @@ void RunWatch::Begin() {
     taken_ = -1;
     pending_ = false;
     sentAt_ = -1;
-    judged_ = -1;
     overSince_ = -1;
     scaleDue_ = false;
     // The start's own check has just read it (or is about to).
@@ -86,10 +85,8 @@ void RunWatch::Stop(const QString& why) {
 
 bool RunWatch::JudgeSpeed() {
     if (commanded_ < 0) return false;
-    // The motor as its owner tells it, each reading once, and only one taken after the command.
+    // The motor as its owner tells it, only a reading taken after the command.
     const drive::MotorReading motor = operation_.Motor();
-    if (!motor.Known() || motor.tick <= judged_) return false;
-    judged_ = motor.tick;
     const qint64 tick = motor.tick;
     const double rpm = motor.rpm;
     if (tick < sentAt_) return false;

@@ -112,7 +112,6 @@ private:
     qint64 pendingRampMs_ = 0;   // that speed's ramp
     qint64 sentAt_ = -1;
     qint64 allowedUntil_ = -1;   // a motor faster than the speed taken is let be until then
-    qint64 judged_ = -1;         // the reading last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
     double overRpm_ = 0;         // the last reading too fast, and the speed it was judged against
     int32_t overAgainst_ = 0;
