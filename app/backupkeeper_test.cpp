@@ -302,7 +302,7 @@ TEST_F(BackupKeeper, ASettingsFileIsJudgedAsItsReaderReadsIt) {
         EXPECT_TRUE(told.isEmpty()) << told.join("\n---\n").toStdString();
         EXPECT_FALSE(QFile::exists(file + ".damaged"));
         EXPECT_FALSE(QFile::exists(Backup("Morvanel.reg.held")));
-        EXPECT_EQ(MaxRPM, 5000);
+        EXPECT_EQ(WorkingMaxRPM(), 5000);
         EXPECT_EQ(TurnOnTime2, 500.0f);
     }
 }

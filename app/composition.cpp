@@ -70,13 +70,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
                                                   driveLink, cycleTest, printing);
-        // The actual speed is the motor's owner's, read at every moment the program runs; while the
-        // stop holds the line, the test runs' (the freshest of its watch's read and the replies), as
-        // ACT RPM shows it.
-        screens.UseMotor([&window] {
-            const auto* runs = dynamic_cast<const testruns::TestRunSubsystem*>(window.Ports().runs);
-            return runs ? runs->MotorShown() : window.Ports().drive->Motor();
-        });
+        // The actual speed is the motor's owner's, read at every moment the program runs.
+        screens.UseMotor([&window] { return window.Ports().drive->Motor(); });
         window.Use(static_cast<ports::TestScreens&>(screens));
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
     }

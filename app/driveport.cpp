@@ -21,6 +21,7 @@ drive::DriveOperation& DrivePort::Operation() {
         hooks.page.SelectedNodeText = selectedNodeText_;
         op_ = std::make_unique<drive::DriveOperation>(*drive_, *ini_, hooks);
         op_->Motor().OnBeat(motorBeat_, motorAtRest_);
+        op_->Motor().OnReading(motorReading_);
     }
     return *op_;
 }
@@ -29,6 +30,11 @@ void DrivePort::OnMotorBeat(std::function<void()> beat, std::function<bool()> at
     motorBeat_ = std::move(beat);
     motorAtRest_ = std::move(atRest);
     if (op_) op_->Motor().OnBeat(motorBeat_, motorAtRest_);
+}
+
+void DrivePort::OnMotorReading(std::function<void(const drive::MotorReading&)> reading) {
+    motorReading_ = std::move(reading);
+    if (op_) op_->Motor().OnReading(motorReading_);
 }
 
 void DrivePort::SetupDrive() { Operation().SetupDrive(); }

@@ -37,6 +37,10 @@ public:
     drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
     // Kept until the operation is made, then handed to its motor state.
     void OnMotorBeat(std::function<void()> beat, std::function<bool()> atRest = {}) override;
+    void OnMotorReading(std::function<void(const drive::MotorReading&)> reading) override;
+    void AnnounceMotor() override {
+        if (op_) op_->Motor().Announce();
+    }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
     void LeaveDuringTransfer() override { drive::DriveTransfer::Leave(); }
@@ -54,4 +58,5 @@ private:
     std::unique_ptr<drive::DriveOperation> op_;
     std::function<void()> motorBeat_;
     std::function<bool()> motorAtRest_;
+    std::function<void(const drive::MotorReading&)> motorReading_;
 };

@@ -119,7 +119,7 @@ TEST(DrivePort, TheStartUpTellsTheDrives205AndThePageShowsTheFiles) {
         EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 6000);
         EXPECT_EQ(SavedDriveParameters.ByNumber(205), 6000);
         EXPECT_EQ(f->Ui().Drive->MaxRPM(), 10000);
-        EXPECT_EQ(MaxRPM, 10000);
+        EXPECT_EQ(WorkingMaxRPM(), 10000);
         QFile read(path);
         ASSERT_TRUE(read.open(QIODevice::ReadOnly));
         EXPECT_TRUE(read.readAll().contains("205 Maximum Reference=6000\r\n"));

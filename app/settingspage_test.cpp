@@ -1,6 +1,8 @@
 #include "app/settingspage.h"
 
 #include "core/registryinfo.h"
+#include "drive/fakedrivelink.h"
+#include "drive/speedscale.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -713,4 +715,30 @@ TEST_F(SettingsPageTest, BlanksAroundATypedTextValueAreNoPartOfIt) {
         EXPECT_EQ(SavedRegistryInfo.CommPort, saved.CommPort);
     }
     EXPECT_TRUE(script.MessageBoxes().isEmpty()) << script.MessageBoxes().first().text.toStdString();
+}
+
+// The drive holds a 205 below the settings' MaxRPM: the speed scale works to it, and the settings
+// record keeps what the file holds. A save of another key writes the file's MaxRPM, and the working
+// maximum stays the drive's.
+TEST_F(SettingsPageTest, TheDrivesLowerMaximumIsTheScalesNotTheSettings) {
+    ReadMorvanelRegistryFile(ini, path);
+    ASSERT_EQ(MaxRPM, 10000);
+    dialogs::ScopedScriptedDialogs script;
+    drive::FakeDriveLink link;
+    drive::SpeedScale scale(link);
+    scale.Begin(MaxRPM);
+    ASSERT_TRUE(scale.Confirmed(QStringLiteral("4000")));
+    EXPECT_EQ(WorkingMaxRPM(), 4000);
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(SavedRegistryInfo.MaxRPM, 10000);
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    Type(QStringLiteral("OilPumpTimeOnDelay"), QStringLiteral("2"));
+    page.mnuRegInfoFile_Click(3);
+    EXPECT_FALSE(page.RegInfoChanged);
+    const QByteArray file = ReadAll(path);
+    EXPECT_TRUE(file.contains("\r\nMaxRPM=10000\r\n")) << file.toStdString();
+    EXPECT_TRUE(file.contains("\r\nOilPumpTimeOnDelay=2\r\n")) << file.toStdString();
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(WorkingMaxRPM(), 4000);
 }

@@ -56,6 +56,7 @@ public:
     bool DigitalInput(int n) override { return (tick + n) % 2 == 0; }
     bool DigitalOutputOff(int) override { return true; }
     float DriveSignal(int) override { return 1500; }
+    drive::MotorReading Motor() override { return {0, 1500}; }
     bool DriveCommanded() override { return true; }
     bool EnableOutputsWithDriveNotRunning() override { return false; }
     bool EnableOutput1() override { return true; }

@@ -20,7 +20,7 @@ public:
     explicit GuardedDriveLink(DriveLink& link) : link_(link) {}
 
     // The speed that goes out for rpm: held to the working MaxRPM.
-    static int32_t HeldRPM(int32_t rpm) { return std::min(rpm, basMorvanel::MaxRPM); }
+    static int32_t HeldRPM(int32_t rpm) { return std::min(rpm, basMorvanel::WorkingMaxRPM()); }
     // Whether the drive is usable for commanding, as the keeper of its scale says (empty: it is).
     std::function<bool()> usable;
 
@@ -62,7 +62,7 @@ public:
     bool PollStatus() override { return Guard([&] { return link_.PollStatus(); }, false); }
     void SetReferenceRPM(const QString& rpm) override {
         Guard([&] {
-            link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::MaxRPM ? QString::number(basMorvanel::MaxRPM) : rpm);
+            link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::WorkingMaxRPM() ? QString::number(basMorvanel::WorkingMaxRPM()) : rpm);
         });
     }
     void ChangeRPM() override {

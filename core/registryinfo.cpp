@@ -367,3 +367,21 @@ void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {
 }
 
 }  // namespace basMorvanel
+
+namespace basMorvanel {
+
+namespace {
+std::function<int32_t()>& WorkingMaxRPMSource() {
+    static std::function<int32_t()> source;
+    return source;
+}
+}  // namespace
+
+int32_t WorkingMaxRPM() {
+    const auto& source = WorkingMaxRPMSource();
+    return source ? source() : MaxRPM;
+}
+
+void SetWorkingMaxRPMSource(std::function<int32_t()> source) { WorkingMaxRPMSource() = std::move(source); }
+
+}  // namespace basMorvanel

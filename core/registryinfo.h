@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <variant>
 
 class Cordalis;
@@ -83,6 +84,13 @@ inline int32_t& VTdbBaselineColor = WorkingRegistryInfo.VTdbBaselineColor;
 inline int32_t& VTdbGridLineColor = WorkingRegistryInfo.VTdbGridLineColor;
 inline float& DriveStoppedElapsedTime = WorkingRegistryInfo.DriveStoppedElapsedTime;
 inline float& RatedMotorSpeed = WorkingRegistryInfo.RatedMotorSpeed;
+
+// The working maximum speed (entries, steps, graphs, the speeds that go out): the drive's speed scale
+// owns it from the drive's set-up on (the smaller of MaxRPM and the drive's 205); before that, and
+// without a drive, MaxRPM as the settings give it. The settings record holds only what the file holds.
+int32_t WorkingMaxRPM();
+// The drive's speed scale answers WorkingMaxRPM (empty: nobody does).
+void SetWorkingMaxRPMSource(std::function<int32_t()> source);
 
 // One key of the file.
 struct SettingsKey {

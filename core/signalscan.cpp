@@ -63,7 +63,6 @@ int DriveSignalParameter(int signal) {
 
 float DriveSignalValue(int signal) {
     switch (signal) {
-    case 10: return DriveSignalRPM;
     case 11: return DriveSignalMotorAmps;
     case 12: return DriveSignalHorsePower;
     case 13: return DriveSignalVoltage;
@@ -73,24 +72,21 @@ float DriveSignalValue(int signal) {
 }
 
 qint64 DriveSignalTick(int signal) {
-    return signal >= 10 && signal <= 14 ? DriveSignals.ReadTick[static_cast<size_t>(signal - 10)] : -1;
+    return signal >= 11 && signal <= 14 ? DriveSignals.ReadTick[static_cast<size_t>(signal - 11)] : -1;
 }
 
 void NoteDriveSignal(int signal, float value, qint64 tick) {
-    if (signal < 10 || signal > 14) return;
-    // A read the drive left unanswered gives its last answer, which may be of a test before, or
-    // older than the reading held (a reply's, noted since).
-    const qint64 held = DriveSignals.ReadTick[static_cast<size_t>(signal - 10)];
-    if (tick >= 0 && (tick < DriveSignals.Since || tick < held)) return;
+    if (signal < 11 || signal > 14) return;
+    // A read the drive left unanswered gives its last answer, which may be of a test before.
+    if (tick >= 0 && tick < DriveSignals.Since) return;
     switch (signal) {
-    case 10: DriveSignalRPM = static_cast<int16_t>(std::clamp(value, 0.0f, static_cast<float>(INT16_MAX))); break;
     case 11: DriveSignalMotorAmps = value; break;
     case 12: DriveSignalHorsePower = value; break;
     case 13: DriveSignalVoltage = value; break;
     case 14: DriveSignalHeatSinkTemp = value; break;
     default: return;
     }
-    DriveSignals.ReadTick[static_cast<size_t>(signal - 10)] = tick;
+    DriveSignals.ReadTick[static_cast<size_t>(signal - 11)] = tick;
 }
 
 }  // namespace basMorvanel
@@ -105,7 +101,8 @@ void SignalScan::ReadDriveSignals() {
         const qint64 tick = Drive->AnsweredTick(basMorvanel::DriveSignalParameter(signal));
         if (v > 0.0f && tick >= 0) basMorvanel::NoteDriveSignal(signal, v, tick);
     };
-    take(DriveSignalRPMTurnedOn, 10, &DriveReadings::ReadRPMNow);
+    // The speed's reply reaches the motor's owner through the link: read, never kept here.
+    if (DriveSignalRPMTurnedOn && Drive->DriveReady()) Drive->ReadRPMNow();
     take(DriveSignalHorsePowerTurnedOn, 12, &DriveReadings::HorsePower);
     take(DriveSignalMotorAmpsTurnedOn, 11, &DriveReadings::MotorAmps);
     take(DriveSignalVoltageTurnedOn, 13, &DriveReadings::Voltage);

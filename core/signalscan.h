@@ -12,31 +12,30 @@
 #include "core/ports/livesignals.h"
 
 namespace basMorvanel {
-// Drive readings shown as signals 10 to 14, each kept at its last value above 0.
+// Drive readings shown as signals 11 to 14, each kept at its last value above 0. The actual speed
+// (signal 10) is the motor's, kept by its one owner (drive::MotorState) and asked there.
 struct DriveSignalValues {
-    int16_t DriveSignalRPM = 0;
     float DriveSignalMotorAmps = 0.0f;
     float DriveSignalHorsePower = 0.0f;
     float DriveSignalVoltage = 0.0f;
     float DriveSignalHeatSinkTemp = 0.0f;
-    // When the drive gave each of them (signals 10 to 14, in that order), on the common clock; -1 none.
-    std::array<qint64, 5> ReadTick{-1, -1, -1, -1, -1};
+    // When the drive gave each of them (signals 11 to 14, in that order), on the common clock; -1 none.
+    std::array<qint64, 4> ReadTick{-1, -1, -1, -1};
     // Readings the drive gave before this tick belong to a test before (-1: none such).
     qint64 Since = -1;
 };
 inline DriveSignalValues DriveSignals;
-inline int16_t& DriveSignalRPM = DriveSignals.DriveSignalRPM;
 inline float& DriveSignalMotorAmps = DriveSignals.DriveSignalMotorAmps;
 inline float& DriveSignalHorsePower = DriveSignals.DriveSignalHorsePower;
 inline float& DriveSignalVoltage = DriveSignals.DriveSignalVoltage;
 inline float& DriveSignalHeatSinkTemp = DriveSignals.DriveSignalHeatSinkTemp;
 // The drive's parameter that gives drive signal 10 to 14 (0 outside).
 int DriveSignalParameter(int signal);
-// The reading drive signal 10 to 14 holds (0 outside).
+// The reading drive signal 11 to 14 holds (0 outside).
 float DriveSignalValue(int signal);
-// When the drive gave the reading that drive signal 10 to 14 holds (-1: none, or outside).
+// When the drive gave the reading that drive signal 11 to 14 holds (-1: none, or outside).
 qint64 DriveSignalTick(int signal);
-// Drive signal 10 to 14 takes a reading the drive gave at `tick`.
+// Drive signal 11 to 14 takes a reading the drive gave at `tick`.
 void NoteDriveSignal(int signal, float value, qint64 tick);
 }  // namespace basMorvanel
 

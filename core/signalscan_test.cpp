@@ -312,22 +312,21 @@ TEST_F(Scan, ADriveReadingKeepsTheTimeTheDriveGaveIt) {
         int32_t rpm;
         float current;
         qint64 answered;  // the drive's last answer
-        int16_t keptRPM;
+        float keptCurrent;
         qint64 keptTick;
     } const cases[] = {
-        {1200, 3.5f, 5000, 1200, 5000},  // answered
-        {1200, 3.5f, 5000, 1200, 5000},  // unanswered: the same answer
-        {0, 0.0f, 7000, 1200, 5000},     // 0: kept as it was
-        {1300, 4.0f, 9000, 1300, 9000},
-        {1300, 4.0f, -1, 1300, 9000},    // never answered (a drive control made anew)
+        {1200, 3.5f, 5000, 3.5f, 5000},  // answered
+        {1200, 3.5f, 5000, 3.5f, 5000},  // unanswered: the same answer
+        {0, 0.0f, 7000, 3.5f, 5000},     // 0: kept as it was
+        {1300, 4.0f, 9000, 4.0f, 9000},
+        {1300, 4.0f, -1, 4.0f, 9000},    // never answered (a drive control made anew)
     };
     for (const Case& c : cases) {
         drive.rpm = c.rpm;
         drive.current = c.current;
         drive.answered = c.answered;
         scan.ReadAllSignals(false);
-        EXPECT_EQ(basMorvanel::DriveSignalRPM, c.keptRPM) << c.answered;
-        EXPECT_EQ(basMorvanel::DriveSignalTick(10), c.keptTick) << c.answered;
+        EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, c.keptCurrent) << c.answered;
         EXPECT_EQ(basMorvanel::DriveSignalTick(11), c.keptTick) << c.answered;
     }
     EXPECT_EQ(basMorvanel::DriveSignalTick(12), -1);  // not read: none
@@ -339,7 +338,6 @@ TEST_F(Scan, ReadsThroughTheDriveControlGetters) {
     scan.Drive = &readings;
     scan.DriveSignalRPMTurnedOn = scan.DriveSignalVoltageTurnedOn = true;
     scan.ReadAllSignals();
-    EXPECT_EQ(basMorvanel::DriveSignalRPM, 2400);
     EXPECT_FLOAT_EQ(basMorvanel::DriveSignalVoltage, 230.0f);
 }
 
@@ -390,15 +388,20 @@ TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
     drive.rpm = 1500;
     drive.current = 12.5f;
     scan.ReadAllSignals();  // no board: the drive is still read
-    EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
+    // The speed is read (its reply goes to the motor's owner through the link), never kept here.
     EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, 12.5f);
     EXPECT_EQ(drive.reads, QStringList({"rpm", "current"}));
 
     drive.rpm = 0;
     drive.current = -1.0f;
     scan.ReadAllSignals();
-    EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
     EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, 12.5f);
+
+    // No item shows the speed: it is not read.
+    drive.reads.clear();
+    scan.DriveSignalRPMTurnedOn = false;
+    scan.ReadAllSignals();
+    EXPECT_EQ(drive.reads, QStringList({"current"}));
 
     // Busy, stopping, disconnected or not commanded: nothing is read.
     drive.reads.clear();

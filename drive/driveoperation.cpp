@@ -72,6 +72,9 @@ void DriveOperation::SetupDrive() {
         ShowCritical(QStringLiteral("Comm Port invalid or in use by another device!\r\nPlease check and run software again."));
         return;
     }
+    // From here on the motor is read whatever runs, the set-up's own boxes included: a motor left
+    // turning is seen, told and stopped at once.
+    motor_.Start();
 
     scale_.FeedbackConfirmed(link_.FeedBackOn());
     if (!scale_.FeedbackOn())
@@ -88,8 +91,6 @@ void DriveOperation::SetupDrive() {
         return;
     }
     TakeMaximumReference();
-    // From here on the motor is read whatever runs: a motor left turning is seen at once.
-    if (link_.DriveConnected()) motor_.Start();
 }
 
 void DriveOperation::TakeMaximumReference() {

@@ -138,7 +138,7 @@ TEST_F(SetupDriveTest, SpeedsGoOutInTheDrivesOwnScale) {
         MaxRPM = c.maxRPM;
         op->SetupDrive();
         ASSERT_TRUE(DriveHookedUp);
-        EXPECT_EQ(MaxRPM, c.workingMax);
+        EXPECT_EQ(WorkingMaxRPM(), c.workingMax);
         const int shown = std::min(c.step, MaxRPM);
         control->setRPM(QString::number(shown));
         control->ChangeRPM();
@@ -419,8 +419,8 @@ TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
         EXPECT_EQ(drive205, c.taken && c.quietAt == 205 ? c.sent : c.held);
         EXPECT_FALSE(op->Scale().Settled());
         EXPECT_EQ(control->MaxRPM(), c.scale);
-        EXPECT_EQ(MaxRPM, c.working);
-        control->setRPM(QString::number(MaxRPM));
+        EXPECT_EQ(WorkingMaxRPM(), c.working);
+        control->setRPM(QString::number(WorkingMaxRPM()));
         control->ChangeRPM();
         EXPECT_LE(MotorRPM(*link, drive205), MaxRPM * 1.05);
         const QString told = QStringLiteral("The drive did not answer whether it took %1 RPM into parameter 205, so until "

@@ -111,7 +111,7 @@ protected:
     void ExpectScale(int scale, int working) {
         EXPECT_EQ(control->MaxRPM(), scale);
         EXPECT_EQ(op->Scale().Scale(), scale);
-        EXPECT_EQ(MaxRPM, working);
+        EXPECT_EQ(WorkingMaxRPM(), working);
         EXPECT_EQ(drive.values[205], scale * kMilli);
     }
 

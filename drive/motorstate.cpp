@@ -79,6 +79,7 @@ bool MotorState::Ask() {
     if (link_.StopDriveRequest() && !(link_.Stopped() && atRest_ && atRest_())) return false;
     if (lineHeld && lineHeld()) return false;
     const bool answered = link_.PollStatus();
+    Announce();
     // Only a poll that went out and got nothing counts as silence: one held off by the line is none.
     if (answered) silentSince_ = -1;
     else if (link_.LastSilenceTick() >= link_.LastAnswerTick()) silentSince_ = common::TickCount();
@@ -88,7 +89,18 @@ bool MotorState::Ask() {
 void MotorState::Tick() {
     if (!started_ || basMorvanel::FormUnloading) return;
     if (AskDue()) Ask();
+    Announce();
     if (beat_) beat_();
+}
+
+void MotorState::Announce() {
+    const MotorReading m = Latest();
+    // Unknown is as nothing announced yet; a read of the speed answered at the reply's own tick
+    // refines that reply's reading.
+    if (m.tick == announced_.tick && m.rpm == announced_.rpm && m.running == announced_.running && m.fault == announced_.fault)
+        return;
+    announced_ = m;
+    if (reading_) reading_(m);
 }
 
 }  // namespace drive

@@ -9,8 +9,9 @@
 // telegram that commands nothing, but only when the line is free (no exchange holds it, no stop or
 // priority command is asked, no transfer of parameters runs: a transfer's own replies keep the
 // reading current); a stop the drive confirmed frees it where the listener says the run's motor is at
-// rest (the stop's end: the pump's run-on, the save question). After each beat the listener is told,
-// whatever the beat did.
+// rest (the stop's end: the pump's run-on, the save question). Each reading newer than the one last
+// announced goes to the reading's listener (at each beat, and after each poll of its own); after each
+// beat the beat's listener is told, whatever the beat did.
 #include "core/ports/drivelink.h"
 
 #include <QObject>
@@ -55,6 +56,11 @@ public:
         beat_ = std::move(beat);
         atRest_ = std::move(atRest);
     }
+    // Told each new reading (one listener; empty: none).
+    void OnReading(std::function<void(const MotorReading&)> reading) { reading_ = std::move(reading); }
+    // The reading's listener is told the motor as the drive last told it, when that is newer than
+    // what it was told last (a reply just came: it need not wait for the beat).
+    void Announce();
 
 private:
     bool AskDue() const;
@@ -67,6 +73,8 @@ private:
     qint64 silentSince_ = -1;  // the last poll left unanswered (-1: none since an answer)
     std::function<void()> beat_;
     std::function<bool()> atRest_;
+    std::function<void(const MotorReading&)> reading_;
+    MotorReading announced_;  // what the reading's listener was told last
 };
 
 }  // namespace drive

@@ -260,3 +260,44 @@ TEST_F(MotorStateTest, AMaximumReferenceThatCannotBeUsedStillScalesTheReading) {
         EXPECT_NEAR(scale.SpeedOfFrequency(25), 2500, 1);
     }
 }
+
+// Each new reading goes to the reading's listener once: at the beat, after a poll of the beat's own,
+// or when announced at once; none while the drive has told nothing, and a read of the speed at the
+// reply's own moment tells the speed it read.
+TEST_F(MotorStateTest, EachNewReadingIsAnnouncedOnce) {
+    QList<drive::MotorReading> told;
+    motor.OnReading([&](const drive::MotorReading& m) { told << m; });
+    motor.Start();
+    link.silent = true;
+    motor.Tick();
+    motor.Announce();
+    EXPECT_TRUE(told.isEmpty());  // nothing told yet
+
+    Reply(0.5, true);
+    motor.Announce();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.last().tick, clock.NowMs());
+    EXPECT_EQ(told.last().rpm, 2000);
+    motor.Announce();
+    motor.Tick();  // fresh: no poll, nothing new
+    EXPECT_EQ(told.size(), 1);
+
+    clock.Advance(100);
+    Reply(0.25, true);
+    motor.Tick();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.last().rpm, 1000);
+    link.speed = 1003;
+    link.speedReadTick = clock.NowMs();
+    motor.Announce();
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_EQ(told.last().rpm, 1003);
+
+    // Nothing fresh: the beat's poll answered is a new reading, told at once.
+    link.silent = false;
+    clock.Advance(MotorState::kAskAfterMs + MotorState::kSilentAgainMs);
+    motor.Tick();
+    ASSERT_EQ(Polls(), 1 + 1);
+    ASSERT_EQ(told.size(), 4);
+    EXPECT_EQ(told.last().tick, clock.NowMs());
+}

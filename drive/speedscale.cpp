@@ -53,6 +53,7 @@ SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link
 }
 
 SpeedScale::~SpeedScale() {
+    basMorvanel::SetWorkingMaxRPMSource({});
     link_.OnMaximumReference({});
     link_.OnConfiguration({});
 }
@@ -69,15 +70,15 @@ void SpeedScale::Tell(const QString& text, int icon) {
 int32_t SpeedScale::WorkingMaximum() const { return std::min(ceiling_, low_ != 0 ? low_ : scale_); }
 
 void SpeedScale::Apply(int32_t scale, int32_t low) {
-    const int32_t before = basMorvanel::MaxRPM;
+    const int32_t before = applied_;
     const bool moved = scale != scale_ || low != low_;
     scale_ = scale;
     low_ = low;
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
-    basMorvanel::MaxRPM = WorkingMaximum();
-    if (basMorvanel::MaxRPM < before) fell_ = true;
-    if (basMorvanel::MaxRPM > before) rose_ = true;
-    if (moved || basMorvanel::MaxRPM != before) emit changed();
+    applied_ = WorkingMaximum();
+    if (applied_ < before) fell_ = true;
+    if (applied_ > before) rose_ = true;
+    if (moved || applied_ != before) emit changed();
 }
 
 void SpeedScale::AnnounceFall() {
@@ -85,11 +86,14 @@ void SpeedScale::AnnounceFall() {
     // Both may have moved since the last announcement: each goes with the maximum as it stands now.
     const bool fell = std::exchange(fell_, false);
     const bool rose = std::exchange(rose_, false);
-    if (fell) emit this->fell(basMorvanel::MaxRPM);
-    if (rose) emit this->rose(basMorvanel::MaxRPM);
+    if (fell) emit this->fell(WorkingMaximum());
+    if (rose) emit this->rose(WorkingMaximum());
 }
 
 void SpeedScale::Begin(int32_t settingsMaxRPM) {
+    // The maximum worked with until now (the settings', or a scale's before), then this scale's.
+    applied_ = basMorvanel::WorkingMaxRPM();
+    basMorvanel::SetWorkingMaxRPMSource([this] { return WorkingMaximum(); });
     ceiling_ = settingsMaxRPM;
     scale_ = settingsMaxRPM;
     low_ = 0;
@@ -123,14 +127,14 @@ bool SpeedScale::Confirmed(const QString& text) {
     }
     notUsable_.clear();
     refused_ = 0;
-    const int32_t before = basMorvanel::MaxRPM;
+    const int32_t before = WorkingMaximum();
     told_ = static_cast<int32_t>(std::round(value));
     Apply(told_);
-    if (basMorvanel::MaxRPM < ceiling_ && basMorvanel::MaxRPM != before)
+    if (WorkingMaximum() < ceiling_ && WorkingMaximum() != before)
         Tell(both + QStringLiteral("Speeds are held to %1 RPM until the two agree.\r\n"
                                    "To make them agree, set parameter 205 to %2 on the drive page and download it, or set "
                                    "MaxRPM to %1 on the Edit Reg page and start the program again.")
-                        .arg(basMorvanel::MaxRPM)
+                        .arg(WorkingMaximum())
                         .arg(ceiling_),
              dialogs::vbExclamation);
     AnnounceFall();

@@ -7,8 +7,9 @@
 // checks, a test's start) reaches it through the link; every path that would send a 205 asks Refusal
 // first. It also keeps what else turns a number of the drive into a speed: its maximum frequency
 // (parameter 202, the output frequency at a reference of 100 %) and whether its speed feedback is on
-// (parameter 100). basMorvanel::MaxRPM, MaxFrequency and DriveFeedbackOn are its published values:
-// nothing else writes them once the drive is set up.
+// (parameter 100). The working maximum is its own value, asked through basMorvanel::WorkingMaxRPM
+// from its start-up on (the settings' MaxRPM stays what the file holds); MaxFrequency and
+// DriveFeedbackOn are its published values: nothing else writes them once the drive is set up.
 #include "core/ports/drivelink.h"
 
 #include <QObject>
@@ -155,6 +156,7 @@ private:
     bool fell_ = false;  // Apply lowered the working maximum; not yet announced
     bool rose_ = false;  // Apply raised it; not yet announced
     bool checking_ = false;  // a check before motion runs: a fall waits for its box
+    int32_t applied_ = 0;  // the working maximum as the last move left it: a fall or rise is judged from it
 };
 
 }  // namespace drive

@@ -179,7 +179,7 @@ TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
         EXPECT_TRUE(DriveHookedUp && control->DriveConnected());
         EXPECT_EQ(op->Scale().Usable(), c.silentAt == 205 || drive::SpeedScale::Refusal(c.now205 / double(kMilli)).isEmpty());
         EXPECT_EQ(control->MaxRPM(), c.scale);
-        EXPECT_EQ(MaxRPM, c.working);
+        EXPECT_EQ(WorkingMaxRPM(), c.working);
         EXPECT_FLOAT_EQ(MaxFrequency, c.maxFrequency);
         EXPECT_FLOAT_EQ(op->Scale().MaxFrequency(), c.maxFrequency);
         EXPECT_EQ(DriveFeedbackOn, c.now100 == 1 || c.silentAt == 100);
@@ -327,7 +327,7 @@ TEST_F(SpeedScaleTest, AStopDuringTheStartsReadEndsItUntold) {
 TEST_F(SpeedScaleTest, AnOutputFrequencyIsASpeedInTheDrivesOwnScale) {
     drive.values[202] = 1320;
     StartUp(5000, 10000);
-    ASSERT_EQ(MaxRPM, 5000);
+    ASSERT_EQ(WorkingMaxRPM(), 5000);
     EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(66), 5000);
     EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(0), 0);
     // A download of 202 moves it at once.

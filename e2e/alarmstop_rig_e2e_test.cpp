@@ -52,7 +52,7 @@ Outcome RunUntilStopped(TestRunRig& rig, const std::function<void()>& eachLook =
         if (eachLook) eachLook();
         const qint64 now = rig.Rig().NowMs();
         if (o.toldAt < 0 && DriveCommanded()) {
-            const drive::MotorReading m = rig.Runs().MotorShown();
+            const drive::MotorReading m = rig.Window().Ports().drive->Motor();
             if (m.tick >= 0 && m.rpm >= 1800) o.toldAt = m.tick + (now - common::TickCount());
         }
         waits.append({now, std::max<qint64>(0, programtime::ReadyWaitMs())});

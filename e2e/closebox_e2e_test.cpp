@@ -44,19 +44,15 @@ using namespace basMorvanel;
 
 namespace {
 
-// A read of parameter 517 is on the line.
-bool InsideASpeedRead() {
-    const QByteArray t = basMorvanelSerial::LastTelegram();
-    return basMorvanelSerial::ExchangeInProgress() && t.size() == basMorvanelSerial::kLongLength &&
-           static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4)) == basMorvanelSerial::kTaskRead + 517;
-}
+// A telegram of the drive is on the line (the motor's status poll, a read of the watch's).
+bool InsideAnExchange() { return basMorvanelSerial::ExchangeInProgress(); }
 
 }  // namespace
 
 class CloseBoxE2E : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
-    const bool insideARead = GetParam();  // inside the tool box's speed read, or between exchanges
+    const bool insideARead = GetParam();  // inside an exchange with the drive, or between exchanges
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
@@ -91,7 +87,7 @@ TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (closedAt >= 0) return;
-        if (insideARead ? !InsideASpeedRead() : basMorvanelSerial::ExchangeInProgress()) return;
+        if (insideARead ? !InsideAnExchange() : basMorvanelSerial::ExchangeInProgress()) return;
         closedAt = rig.Rig().NowMs();
         toolBoxAtClose = toolBox;
         QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
@@ -114,7 +110,7 @@ TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, CloseBoxE2E, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "InsideASpeedRead" : "BetweenExchanges"; });
+                         [](const auto& info) { return info.param ? "InsideAnExchange" : "BetweenExchanges"; });
 
 namespace {
 

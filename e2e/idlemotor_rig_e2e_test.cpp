@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <QThread>
+#include <QCoreApplication>
 #include <algorithm>
 #include <utility>
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     // Read and shown: the actual speed as the drive says, not 0.
     int shown = 0;
     EXPECT_TRUE(rig.WaitFor([&] {
-        shown = std::max<int>(shown, basMorvanel::DriveSignalRPM);
+        shown = std::max<int>(shown, static_cast<int>(std::lround(rig.Window().Ports().drive->Motor().rpm)));
         return !rig.StopTelegramTimes().isEmpty();
     }, 3000));
     EXPECT_NEAR(shown, turning, turning * 0.02);
@@ -106,6 +108,49 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                             [](const QString& t) { return t.contains(QStringLiteral("no test of this run started it")); }),
               1);
+}
+
+namespace {
+// The drive set-up's box about the drive's feedback waits, as the operator leaves it open, until the
+// drive has had a stop telegram or 5 s have passed; what happened meanwhile is kept.
+struct WaitingFeedbackBox : dialogs::ScopedScriptedDialogs {
+    explicit WaitingFeedbackBox(TestRunRig& r) : rig(r) {}
+    void OnRecord(const dialogs::Record& r) override {
+        if (r.kind != QLatin1String("msgbox")) return;
+        if (r.text.contains(QStringLiteral("no test of this run started it"))) toldUnderBox = toldUnderBox || waiting;
+        if (!r.text.contains(QStringLiteral("Drive Feedback is turned off")) || waiting) return;
+        waiting = true;
+        QElapsedTimer open;
+        open.start();
+        while (rig.StopTelegramTimes().isEmpty() && open.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        stoppedUnderBox = !rig.StopTelegramTimes().isEmpty();
+        QCoreApplication::processEvents();
+        waiting = false;
+        waited = true;
+    }
+    TestRunRig& rig;
+    bool waiting = false, waited = false, stoppedUnderBox = false, toldUnderBox = false;
+};
+}  // namespace
+
+// A motor left turning is read, told and stopped while the drive set-up's box waits for the operator.
+TEST(IdleMotorOnTheRig, AMotorLeftTurningIsStoppedWhileTheSetUpsBoxWaits) {
+    TestRunRig rig;
+    rig.onRigStarted = [](rigsim::PtyRig& r) {
+        r.Model().SetRawValue(100, 0);  // feedback off: the set-up says so in a box
+        r.Model().SetRawValue(202, 751);
+        TurnAtTheDrive(r, 0.5);
+    };
+    WaitingFeedbackBox box(rig);
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(box.waited);
+    EXPECT_TRUE(box.stoppedUnderBox);
+    EXPECT_TRUE(box.toldUnderBox);
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
 }
 
 TEST(IdleMotorOnTheRig, BetweenTestsActRpmIsTheDrivesAndHatchedWhenTheDriveIsSilent) {
@@ -182,7 +227,7 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (!watch.since.isValid() && !runningOn()) return;
             if (!watch.started) {
-                watch.LookAtRest(basMorvanel::DriveSignalTick(10) >= 0 && runningOn(), 3000);
+                watch.LookAtRest(rig.Window().Ports().drive->Motor().tick >= 0 && runningOn(), 3000);
                 return;
             }
             watch.LookTurning();
@@ -240,7 +285,7 @@ TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAnd
             }
             if (!watch.started) {
                 // Read there, not a reading left from the run-on: current well into the question.
-                const qint64 tick = basMorvanel::DriveSignalTick(10);
+                const qint64 tick = rig.Window().Ports().drive->Motor().tick;
                 watch.LookAtRest(open.elapsed() >= 1500 && tick >= 0 && common::TickCount() - tick < 1000, 4000);
                 return;
             }

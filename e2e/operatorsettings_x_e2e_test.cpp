@@ -214,7 +214,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
     QString error;
     ASSERT_TRUE(rig.Start(&error, WriteParameterFile)) << error.toStdString();
     ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()); }, 10000));
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
 
     // The file's 6000 against the drive's 10000: told at the start, shown, sent by Download All.
     EXPECT_TRUE(Told(rig, QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000.")))
@@ -222,7 +222,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
     ASSERT_TRUE(ShowGroup2(rig));
     EXPECT_EQ(DriveRow(rig, QStringLiteral("205 Maximum Reference"))->text(1).toStdString(), "6000 RPM (the drive holds 10000)");
     ASSERT_TRUE(DownloadAll(rig, 6000)) << "the drive got " << rig.Rig().Model().RawValue(205);
-    EXPECT_EQ(MaxRPM, 6000);
+    EXPECT_EQ(WorkingMaxRPM(), 6000);
     {
         SCOPED_TRACE("one 8000 RPM step");
         rig.OneAutomaticStep(8000);
@@ -267,7 +267,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
             << "the page took " << WorkingDriveParameters.ByNumber(205);
         rig.Dialogs().Clear();
         ASSERT_TRUE(DownloadAll(rig, 4000)) << "the drive got " << rig.Rig().Model().RawValue(205);
-        EXPECT_EQ(MaxRPM, 4000);
+        EXPECT_EQ(WorkingMaxRPM(), 4000);
         EXPECT_EQ(c.steps.RPM, (std::vector<int16_t>{0, 4000, 4000}));
         EXPECT_TRUE(Told(rig, QStringLiteral("=8000: used as 4000"))) << rig.Dialogs().MessageTexts().join('|').toStdString();
         // A save while they are held writes what was set.
@@ -280,7 +280,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         rig.AnswerSaveDialog(true);
         std::vector<Speed> speeds;
         ASSERT_TRUE(RunTest(rig, &speeds)) << State(rig);
-        EXPECT_EQ(MaxRPM, 10000);
+        EXPECT_EQ(WorkingMaxRPM(), 10000);
         EXPECT_TRUE(Told(rig, QStringLiteral("given back"))) << rig.Dialogs().MessageTexts().join('|').toStdString();
         EXPECT_TRUE(Told(rig, QStringLiteral("=5000: used as set")));
         EXPECT_TRUE(Told(rig, QStringLiteral("=8000: used as set")));

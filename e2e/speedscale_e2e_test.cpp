@@ -86,7 +86,7 @@ TEST(SpeedScaleE2E, A205DownloadedIsSentOnlyWhenTheScaleCarriesItAndHoldsTheStep
         TestRunRig rig;
         QString error;
         ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-        ASSERT_EQ(MaxRPM, 10000);
+        ASSERT_EQ(WorkingMaxRPM(), 10000);
         ShowGroup2(rig);
         WorkingDriveParameters.SetByNumber(205, c.file205);
         if (c.saved) {
@@ -99,7 +99,7 @@ TEST(SpeedScaleE2E, A205DownloadedIsSentOnlyWhenTheScaleCarriesItAndHoldsTheStep
         Page(rig).mnuDriveInfoFile[c.menu]->trigger();
         EXPECT_EQ(rig.Rig().Model().RawValue(205), c.drive205 * 1000);
         EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), c.scale);
-        EXPECT_EQ(MaxRPM, c.scale);
+        EXPECT_EQ(WorkingMaxRPM(), c.scale);
         ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
         EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(c.told)) << rig.Dialogs().MessageTexts()[0].toStdString();
 
@@ -133,7 +133,7 @@ TEST(SpeedScaleE2E, TheFiles205IsShownAndSentAndTheDrivesIsTold) {
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
     };
     ASSERT_TRUE(rig.Start(&error, writeFile)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
     const QStringList atStart = rig.Dialogs().MessageTexts();
     EXPECT_TRUE(std::any_of(atStart.begin(), atStart.end(), [](const QString& t) {
         return t.startsWith(QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000."));
@@ -147,7 +147,7 @@ TEST(SpeedScaleE2E, TheFiles205IsShownAndSentAndTheDrivesIsTold) {
     rig.Dialogs().Clear();
     Page(rig).mnuDriveInfoFile[kDownloadAll]->trigger();
     EXPECT_EQ(rig.Rig().Model().RawValue(205), 6000 * 1000);
-    EXPECT_EQ(MaxRPM, 6000);
+    EXPECT_EQ(WorkingMaxRPM(), 6000);
     const auto settled = rig.Window().Ui().lvDrive->findItems(QStringLiteral("205 Maximum Reference"), Qt::MatchExactly);
     ASSERT_EQ(settled.size(), 1);
     EXPECT_EQ(settled.first()->text(1), QStringLiteral("6000 RPM"));
@@ -189,7 +189,7 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
         SetSetting(folder, QStringLiteral("StopRampTime"), 10);
     }))
         << error.toStdString();
-    ASSERT_EQ(MaxRPM, 5000);
+    ASSERT_EQ(WorkingMaxRPM(), 5000);
     ASSERT_EQ(rig.Rig().Model().RawValue(205), 10000 * 1000);
     rig.Click(QStringLiteral("Cycle"));
     auto& c = rig.Runs().Cycle();
@@ -211,14 +211,15 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
     QList<QPair<qint64, double>> motor;
     qint64 since = 0;
     qint64 lastPoll = 0;
-    int16_t shownBefore = DriveSignalRPM;
+    const auto shownRpm = [&rig] { return static_cast<int16_t>(std::lround(rig.Window().Ports().drive->Motor().rpm)); };
+    int16_t shownBefore = shownRpm();
     int compared = 0;
     const bool ended = rig.WaitFor(
         [&] {
             const qint64 now = clock.elapsed();
             motor.append({now, rig.Rig().MotorRPM()});
             while (!motor.isEmpty() && motor.first().first < std::min(now - 500, since)) motor.removeFirst();
-            const int16_t shown = DriveSignalRPM;
+            const int16_t shown = shownRpm();
             if (shown != shownBefore && shown > 0) {
                 // The motor turns through every speed between those sampled: the shown one lies among them.
                 double low = motor.first().second, high = low;
@@ -243,7 +244,7 @@ TEST(SpeedScaleE2E, A205ChangedAtTheDriveBetweenTwoTestsIsReadAtTheNextStart) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
     bool ended = false;
     EXPECT_LE(FastestInOneStep(rig, 5000, &ended), 5250);
     ASSERT_TRUE(ended);
@@ -267,7 +268,7 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
     rig.OneStepToStore(5000);
     ShowGroup2(rig);
     WorkingDriveParameters.SetByNumber(205, 3000);
@@ -275,7 +276,7 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     DriveParamsRefilled.clear();
     rig.Dialogs().Clear();
     Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
-    EXPECT_EQ(MaxRPM, 3000);
+    EXPECT_EQ(WorkingMaxRPM(), 3000);
     EXPECT_EQ(rig.Runs().Cycle().steps.RPM[1], 3000);
     const QStringList told = rig.Dialogs().MessageTexts();
     ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
@@ -311,7 +312,7 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
     rig.OneStepToStore(5000);
     ShowGroup2(rig);
     WorkingDriveParameters.SetByNumber(205, 4000);
@@ -332,7 +333,7 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
             return TestStopped();
         },
         60000));
-    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(WorkingMaxRPM(), 10000);
     EXPECT_EQ(rig.Runs().Cycle().steps.RPM[1], 5000);
     EXPECT_GT(fastest, 4750);
     EXPECT_LE(fastest, 5250);
@@ -376,9 +377,9 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(WorkingMaxRPM(), 10000);
     ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
-    ASSERT_EQ(MaxRPM, 4000);
+    ASSERT_EQ(WorkingMaxRPM(), 4000);
     // A while at 2000 RPM: nothing stops the test.
     rig.WaitFor([] { return StopRequested(); }, 3000);
     ASSERT_FALSE(StopRequested());

@@ -384,7 +384,7 @@ TEST(TestRunE2E, RealTimeTestPausedAfterItsLastStepOrPausedThenStoppedEndsWithTh
         EXPECT_FALSE(TestPaused());
         EXPECT_FALSE(rig.Window().Ui().tmrStopDrive->isActive());
         // The readings show the motor at rest.
-        EXPECT_EQ(DriveSignalRPM, 0);
+        EXPECT_EQ(rig.Window().Ports().drive->Motor().rpm, 0.0);
         EXPECT_FALSE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
     }
 }
@@ -748,7 +748,7 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     QObject::connect(&look, &QTimer::timeout, [&] {
         // At the step's speed, with the drive's last reply fresh.
         if (!TestRunning() || std::abs(rig.Rig().MotorRPM() - 2000) > 1) return;
-        if (!display::ReadingFresh(rig.Runs().MotorShown().tick)) return;
+        if (!display::ReadingFresh(rig.Window().Ports().drive->Motor().tick)) return;
         ++steady;
         if (display::ShownStale(gauge) || display::ShownStale(readout)) ++staleLooks;
         if (std::abs(readout->Value() - 2000) <= 1 && std::abs(gauge->Value() - 2000) <= 1) ++atSpeed;

@@ -38,7 +38,7 @@ void SetTextColour(QLabel& l, int32_t ole) {
 
 LiveDisplay::LiveDisplay(ScreenState& state, ScreenItems& items, LiveHost& host, QObject* parent)
     : QObject(parent), state_(state), items_(items), host_(host),
-      lightState_(kMaxControls + 1, 0), flashOff_(kMaxControls + 1, std::array<bool, 3>{}) {
+      lightState_(kMaxControls + 1, 0), flashOff_(kMaxControls + 1, std::array<bool, 3>{}), shown_(kMaxControls + 1, 0.0f) {
     // A container loaded anew starts with a clean light state, whatever the item before it showed.
     connect(&items_, &ScreenItems::containerLoaded, this, [this](int index, ContainerDragSize*) { ResetLight(index); });
 }
@@ -47,6 +47,11 @@ void LiveDisplay::ResetLight(int index) {
     if (index < 0 || index > kMaxControls) return;
     lightState_[static_cast<size_t>(index)] = 0;
     flashOff_[static_cast<size_t>(index)] = {};
+    shown_[static_cast<size_t>(index)] = 0;
+}
+
+void LiveDisplay::NoteShown(const ControlInfo& r, float v) {
+    if (r.ContainerIndex >= 0 && r.ContainerIndex <= kMaxControls) shown_[static_cast<size_t>(r.ContainerIndex)] = v;
 }
 
 int LiveDisplay::PilotLightState(int k) const {
@@ -67,24 +72,9 @@ float LiveDisplay::ChannelValue(const ControlInfo& r, int channel) {
     return ShownValue(r, channel >= 0 && channel <= 7 ? host_.AnalogValue(channel) : 0.0f);
 }
 
-float LiveDisplay::StartValue(ControlKind kind, int c, const ControlInfo& r) {
-    if (!host_.DriveCommanded()) return 0;
-    switch (kind) {
-    case ControlKind::Text:
-        if (auto* l = items_.ElementAs<QLabel>(kind, c); l && r.Signal != 16) return static_cast<float>(vb::Val(l->text()));
-        return 0;
-    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
-        if (auto* b = items_.ElementAs<display::GTProgress>(kind, c)) return b->Value();
-        return 0;
-    case ControlKind::LCD: case ControlKind::LED:
-        if (auto* n = items_.ElementAs<display::NumLED>(kind, c)) return static_cast<float>(n->Value());
-        return 0;
-    case ControlKind::Car:
-        if (auto* g = items_.ElementAs<display::Car>(kind, c)) return static_cast<float>(g->Value());
-        return 0;
-    default:
-        return 0;
-    }
+float LiveDisplay::StartValue(const ControlInfo& r) const {
+    if (!host_.DriveCommanded() || r.ContainerIndex < 0 || r.ContainerIndex > kMaxControls) return 0;
+    return shown_[static_cast<size_t>(r.ContainerIndex)];
 }
 
 float LiveDisplay::CommandedRPM() {
@@ -101,11 +91,10 @@ float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
     if (s == 8) return commanded ? static_cast<float>(host_.CurrentCycle()) : start;
     if (s == 9) return commanded ? static_cast<float>(host_.CurrentStep()) : start;
     if (s == 10) {
-        // The freshest speed the drive gave, whatever gave it; its age shows when it is old.
-        const drive::MotorReading m = host_.Motor();
-        if (m.Known()) return static_cast<float>(m.rpm);
+        // The motor as its owner tells it; its age shows when it is old or unknown.
+        return static_cast<float>(host_.Motor().rpm);
     }
-    if (s >= 10 && s <= 14) {
+    if (s >= 11 && s <= 14) {
         const float reading = host_.DriveSignal(s);
         return commanded && reading > 0 ? reading : start;
     }
@@ -174,7 +163,7 @@ int64_t LiveDisplay::ReadingTick(int s) {
         const drive::MotorReading m = host_.Motor();
         if (m.Known()) return m.tick;
     }
-    const int64_t tick = s >= 10 && s <= 14 ? host_.DriveSignalTick(s) : -1;
+    const int64_t tick = s >= 11 && s <= 14 ? host_.DriveSignalTick(s) : -1;
     return tick >= 0 ? tick : host_.TickCount();
 }
 
@@ -210,7 +199,7 @@ void LiveDisplay::NoteUnreadStopBand(const ControlInfo& r) {
 }
 
 void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
-    ShowGauge(r, ItemValue(r, StartValue(ControlKind::Car, r.ChildIndex, r)));
+    ShowGauge(r, ItemValue(r, StartValue(r)));
 }
 
 void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
@@ -218,6 +207,7 @@ void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
     if (!g) return;
     if (v >= static_cast<float>(r.HighValue)) v = static_cast<float>(r.HighValue);
     g->setValue(v);
+    NoteShown(r, v);
     g->setToolTip(TwoPlaces(v));
     ShowAge(g, r);
     if (g->GaugeType() == 0) {
@@ -232,13 +222,14 @@ void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
 }
 
 void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
-    ShowReadout(r, ItemValue(r, StartValue(records::KindOf(r), r.ChildIndex, r)));
+    ShowReadout(r, ItemValue(r, StartValue(r)));
 }
 
 void LiveDisplay::ShowReadout(const ControlInfo& r, float v) {
     auto* n = items_.ElementAs<display::NumLED>(records::KindOf(r), r.ChildIndex);
     if (!n) return;
     n->setValue(vb::Val(Whole(v)));
+    NoteShown(r, static_cast<float>(vb::Val(Whole(v))));
     n->setToolTip(TwoPlaces(v));
     ShowAge(n, r);
     switch (BandOf(r, v)) {
@@ -250,7 +241,7 @@ void LiveDisplay::ShowReadout(const ControlInfo& r, float v) {
 }
 
 void LiveDisplay::UpdateBar(int, ControlInfo& r) {
-    ShowBar(r, ItemValue(r, StartValue(records::KindOf(r), r.ChildIndex, r)));
+    ShowBar(r, ItemValue(r, StartValue(r)));
 }
 
 void LiveDisplay::ShowBar(const ControlInfo& r, float v) {
@@ -262,6 +253,7 @@ void LiveDisplay::ShowBar(const ControlInfo& r, float v) {
     if (v < b->Max() * 0.1f) v = low;
     // The bar redraws on every change of its value, down to empty; an unchanged one is left alone.
     b->setValue(static_cast<float>(vb::Val(Whole(v))));
+    NoteShown(r, static_cast<float>(vb::Val(Whole(v))));
     b->setCaption(QString());
     b->setToolTip(TwoPlaces(v));
     ShowAge(b, r);
@@ -286,13 +278,14 @@ void LiveDisplay::UpdateText(int, ControlInfo& r) {
         }
         return;
     }
-    ShowText(r, ItemValue(r, StartValue(ControlKind::Text, r.ChildIndex, r)));
+    ShowText(r, ItemValue(r, StartValue(r)));
 }
 
 void LiveDisplay::ShowText(const ControlInfo& r, float v) {
     auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex);
     if (!l) return;
     l->setText(Whole(v));
+    NoteShown(r, static_cast<float>(vb::Val(Whole(v))));
     ShowAge(l, r);
     switch (BandOf(r, v)) {
     case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r, r.HighAlarmAction); break;

@@ -38,17 +38,12 @@ public:
     virtual float AnalogValue(int channel) = 0;     // 12-bit count of channel 0 to 7
     virtual bool DigitalInput(int n) = 0;           // 1 to 3: the line reads 0
     virtual bool DigitalOutputOff(int n) = 0;       // 1 to 3: DigitalOutputState True
-    virtual float DriveSignal(int signal) = 0;      // 10 to 14: the drive readings kept above 0
-    // When the drive gave the reading that drive signal 10 to 14 holds (common clock; -1: none).
+    virtual float DriveSignal(int signal) = 0;      // 11 to 14: the drive readings kept above 0
+    // When the drive gave the reading that drive signal 11 to 14 holds (common clock; -1: none).
     virtual int64_t DriveSignalTick(int /*signal*/) { return -1; }
-    // The motor as the drive last told it (its one owner: any reply, a control reply's included); by
-    // default the speed reading above.
-    virtual drive::MotorReading Motor() {
-        drive::MotorReading m;
-        m.tick = DriveSignalTick(10);
-        m.rpm = DriveSignal(10);
-        return m;
-    }
+    // The motor as the drive last told it (its one owner: any reply, a control reply's included):
+    // the actual speed, signal 10.
+    virtual drive::MotorReading Motor() = 0;
     virtual bool DriveCommanded() = 0;
     virtual bool EnableOutputsWithDriveNotRunning() = 0;
     virtual bool EnableOutput1() = 0;
@@ -111,7 +106,9 @@ private:
     float ItemValue(const records::ControlInfo& r, float start);
     // Signal 15: the drive's reference while a test commands a speed, else 0.
     float CommandedRPM();
-    float StartValue(records::ControlKind kind, int c, const records::ControlInfo& r);
+    // While a test commands the motor, an item without a new value keeps the one it was last given.
+    float StartValue(const records::ControlInfo& r) const;
+    void NoteShown(const records::ControlInfo& r, float v);
     void PerformAction(const records::ControlInfo& r, int action);
     // When the reading of signal s the pass judges was taken: the drive's by its answer, the board's
     // channels and the counts now (the pass reads them).
@@ -148,6 +145,7 @@ private:
     // Per container, rebuilt for a container whenever it is loaded.
     std::vector<int> lightState_;
     std::vector<std::array<bool, 3>> flashOff_;
+    std::vector<float> shown_;  // per container: the value its item was last given
 };
 
 }  // namespace screens

@@ -36,9 +36,8 @@ public:
     float AnalogValue(int channel) override { return analog[static_cast<size_t>(channel)]; }
     bool DigitalInput(int n) override { return inputs[static_cast<size_t>(n)]; }
     bool DigitalOutputOff(int n) override { return outputOff[static_cast<size_t>(n)]; }
-    float DriveSignal(int signal) override { return signal == 10 ? rpm : 0; }
-    int64_t DriveSignalTick(int signal) override { return signal == 10 ? rpmTick : -1; }
-    drive::MotorReading Motor() override { return motor ? *motor : LiveHost::Motor(); }
+    float DriveSignal(int signal) override { return signal == 11 ? current : 0; }
+    drive::MotorReading Motor() override { return motor ? *motor : drive::MotorReading{rpmTick, rpm}; }
     bool DriveCommanded() override { return commanded; }
     bool EnableOutputsWithDriveNotRunning() override { return outputsWithoutDrive; }
     bool EnableOutput1() override { return output1; }
@@ -63,7 +62,8 @@ public:
     std::array<bool, 4> inputs{}, outputOff{true, true, true, true};
     float rpm = 0;
     int64_t rpmTick = -1;  // when the drive gave rpm
-    std::optional<drive::MotorReading> motor;  // the motor's owner; none: the speed read above
+    float current = 0;     // the drive's current, signal 11
+    std::optional<drive::MotorReading> motor;  // the motor's reading; none: rpm at rpmTick
     int32_t seconds = -1;
     int outputPasses = 0;
     PassFlags last;
@@ -251,14 +251,14 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     ControlInfo car = Item(ControlKind::Car, 1);
     car.Signal = 1;
     ControlInfo rpm = Item(ControlKind::LED, 1);
-    rpm.Signal = 10;
+    rpm.Signal = 11;
     f.Build({bar, car, rpm});
     auto* b = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
     auto* g = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
     auto* led = f.items.ElementAs<display::NumLED>(ControlKind::LED, 1);
     f.host.analog[0] = LiveDisplayFixture::CountFor(900);  // below a tenth of the maximum: empty bar
     f.host.analog[1] = LiveDisplayFixture::CountFor(12000);
-    f.host.rpm = 1234;
+    f.host.current = 1234;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(b->Value(), 0);
     EXPECT_EQ(b->toolTip(), QStringLiteral("0.00"));
@@ -267,9 +267,12 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     f.host.commanded = true;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(led->Value(), 1234);
-    f.host.rpm = 0;
+    f.host.current = 0;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(led->Value(), 1234);  // a reading of 0 keeps the last one
+    f.host.commanded = false;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(led->Value(), 0);  // the test's end: none kept
     f.host.analog[1] = LiveDisplayFixture::CountFor(-500);
     f.live.UpdateCycleScreen();
     EXPECT_NEAR(g->Value(), -500, 1);  // no lower clamp
@@ -523,6 +526,7 @@ TEST(LiveDisplay, BandPassJudgesBandsWithoutChartPointsAndTellsWhatTheyWatch) {
     EXPECT_EQ(f.live.AlarmBandWatch(), ports::TestScreens::HasAlarmActions | ports::TestScreens::WatchesDrive);
     f.host.commanded = true;
     f.host.rpm = 1805;
+    f.host.rpmTick = f.host.TickCount();
     auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
     const auto before = chart->Points(0).size();
     f.live.UpdateCycleScreen(false);

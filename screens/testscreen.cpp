@@ -46,7 +46,7 @@ public:
     }
     float DriveSignal(int signal) override { return basMorvanel::DriveSignalValue(signal); }
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
-    drive::MotorReading Motor() override { return motor ? motor() : LiveHost::Motor(); }
+    drive::MotorReading Motor() override { return motor ? motor() : drive::MotorReading{}; }
     std::function<drive::MotorReading()> motor;
     bool DriveCommanded() override { return basMorvanel::DriveCommanded(); }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
@@ -161,7 +161,7 @@ void TestScreen::RefreshEnv() {
     env.numberColors = std::min<int>(basMorvanel::NumberColors, static_cast<int>(basMorvanel::ColorPalette.size()) - 1);
     for (int i = 1; i <= env.numberColors; ++i)
         env.colorPalette[static_cast<size_t>(i)] = basMorvanel::ColorPalette[static_cast<size_t>(i)];
-    env.maxRPM = basMorvanel::MaxRPM;
+    env.maxRPM = basMorvanel::WorkingMaxRPM();
     if (const std::optional<ports::CycleOptions> options = cycleTest_.Options()) {
         env.numberOfSteps = options->numberOfSteps;
         env.numberOfCycles = options->numberOfCycles;
@@ -217,7 +217,7 @@ void TestScreen::SetupStripChart() {
 }
 
 void TestScreen::UpdateRPMGraphs(int steps, const std::vector<int16_t>& stepRPM, bool loop) {
-    charts_->UpdateRPMGraphs(steps, stepRPM, loop, basMorvanel::MaxRPM);
+    charts_->UpdateRPMGraphs(steps, stepRPM, loop, basMorvanel::WorkingMaxRPM());
 }
 
 void TestScreen::UpdateControls(bool cycleStepsChanged, int steps, int cycles) {

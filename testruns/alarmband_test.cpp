@@ -55,7 +55,7 @@ public:
     }
     void UpdateAlarmBands() override { Judge(); }
     void Judge() {
-        const bool inBand = DriveCommanded() && DriveSignalRPM >= 1800;
+        const bool inBand = DriveCommanded() && rpm >= 1800;
         if (inBand && firstInBand < 0) firstInBand = common::TickCount();
         if (!inBand && firstInBand < 0) lastClear = common::TickCount();
         scan.AlarmStopRequest = inBand && holdsBand;
@@ -65,6 +65,7 @@ public:
     SignalScan& scan;
     bool holdsBand = true;  // false: the band's action is dropped (the reading leaves it)
     qint64 readAge = 0;     // the reading judged was given this long before the pass (0: by the pass)
+    int rpm = 0;            // the actual speed the pass judges
     qint64 firstInBand = -1;
     qint64 lastClear = -1;  // the last judging that found the band not held, before it first held
     int chartPoints = 0;
@@ -87,7 +88,7 @@ struct AlarmFixture : RunsFixture {
             if (stopAt < 0) stopAt = clock.NowMs();
             shell.AlarmStop();
         };
-        live.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
+        live.ReadAllSignals = [this] { bandScreen.rpm = static_cast<int>(motor.SpeedNow()); };
         live.ReadDriveSignals = live.ReadAllSignals;
         live.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
         live.AlarmStopSince = [this] { return scan.AlarmStopSince(); };
@@ -231,7 +232,7 @@ struct TimedAlarmFixture : AlarmFixture {
         };
         live.ReadAllSignals = [this] {
             clock.Advance(kReadMs);
-            DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow());
+            bandScreen.rpm = static_cast<int>(motor.SpeedNow());
         };
         live.ReadDriveSignals = live.ReadAllSignals;
         clock.onIdle = [this](qint64 now) {
@@ -327,7 +328,7 @@ TEST(AlarmBand, AStopBandOnALateSpeedActsWithinFiftyMillisecondsOfItsStopTime) {
             const qint64 came = now - ((now - phase) % 400 + 400) % 400;
             const int speed = f.motor.SpeedAt(came);
             if (speed >= 1800 && firstInBand < 0) firstInBand = came;
-            DriveSignalRPM = static_cast<int16_t>(speed);
+            f.bandScreen.rpm = speed;
             f.driveOperation.motor = drive::MotorReading{came, static_cast<double>(speed), speed > 0, false};
             f.bandScreen.readAge = now - came;
         };

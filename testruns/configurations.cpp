@@ -114,7 +114,7 @@ CycleFileContext Configurations::FileContext() const
 {
     CycleFileContext c;
     c.defaultRpm.assign(basMorvanel::DefaultCycleRPM.begin() + 1, basMorvanel::DefaultCycleRPM.end());
-    c.maxRPM = basMorvanel::MaxRPM;
+    c.maxRPM = basMorvanel::WorkingMaxRPM();
     c.templateFile = common::JoinPath(basMorvanel::AppPath, QStringLiteral("Configurations/CCBackup.xml"));
     return c;
 }
@@ -173,7 +173,7 @@ QString Configurations::AdjustedText(const QString& path, const QStringList& adj
         parts << (adjusted.isEmpty() ? file + QStringLiteral("holds steps") : QStringLiteral("It holds steps")) +
                      QStringLiteral(" above the working maximum of %1 RPM; they are held to it while it stands, and a "
                                     "save of the options keeps them as set:\r\n%2")
-                         .arg(basMorvanel::MaxRPM)
+                         .arg(basMorvanel::WorkingMaxRPM())
                          .arg(named(held));
     if (!unsaved.isEmpty())
         parts << QStringLiteral("The options page's unsaved steps are held as well:\r\n%1").arg(named(unsaved));

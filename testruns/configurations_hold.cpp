@@ -23,7 +23,7 @@ QStringList Configurations::HoldRead(std::vector<int16_t>& rpm, int count, Steps
                                      const StepsHeldToMaximum::StepName& name)
 {
     held.Clear();
-    return held.HoldTo(rpm, count, basMorvanel::MaxRPM, name);
+    return held.HoldTo(rpm, count, basMorvanel::WorkingMaxRPM(), name);
 }
 
 QString Configurations::CycleStepName(int n)

@@ -255,7 +255,7 @@ records::CycleConfiguration CycleOptionsPage::Shown() const
     shown.steps = Steps().Steps();
     shown.CycleInitialRamp = ctx_.current->CycleInitialRamp;
     if (ctx_.ramps) {
-        RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
+        RampCalculator::Settings s{basMorvanel::WorkingMaxRPM(), basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
         ctx_.ramps->CalculateRampNumbers(shown.steps, shown.info.NumberOfSteps, s,
                                          ctx_.driveConnected && ctx_.driveConnected(), ctx_.readParameter);
     }

@@ -204,7 +204,7 @@ void TestRunSubsystem::NoteStopBand() {
     // The drive's speed the pass judged is older than its read would have given (the line was held by
     // another exchange): the next pass comes as soon as that exchange's answer may have brought a
     // newer one, not a beat later. A drive silent for longer (a cut line) keeps the passes' beat.
-    const qint64 speedTick = MotorShown().tick;
+    const qint64 speedTick = driveOperation_.Motor().tick;
     if ((screens_.AlarmBandWatch() & ports::TestScreens::WatchesDrive) && DriveCommanded() && speedTick >= 0 &&
         now - speedTick > kStaleBandReadingMs && now - speedTick < 2 * kBandPassMs)
         nextBandPass_ = std::min(nextBandPass_, now + kBandHoldPollMs);
@@ -310,12 +310,8 @@ void TestRunSubsystem::ShowRampSpeed() {
     // show the speed commanded and the one the drive last measured, as the tool box does.
     if (!DriveCommanded() || StopAsked()) return;
     screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
-    // Under feedback each reference poll has just read the speed; without, it may be an old one. The
-    // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
-    const int32_t rpm = drive_.MeasuredRPM();
-    const qint64 tick = drive_.AnsweredTick(517);
-    if (DriveFeedbackOn && rpm > 0 && tick >= 0)
-        ShowActualRPM(static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX)), tick);
+    // Each reference poll's reply carries the motor's speed: shown at once, on the items and ACT RPM.
+    driveOperation_.AnnounceMotor();
 }
 
 bool TestRunSubsystem::PumpOnAndWait() {
@@ -587,7 +583,12 @@ void TestRunSubsystem::UpdateCycleData(int cycle, int step) {
     const auto reading = [](int signal, float value) {
         return display::ReadingFresh(DriveSignalTick(signal)) ? value : kNoDriveReading;
     };
-    d.Set(10, step, cycle, reading(10, static_cast<float>(DriveSignalRPM)));
+    // The actual speed as the motor's owner tells it, given since the test's start.
+    const drive::MotorReading motor = driveOperation_.Motor();
+    d.Set(10, step, cycle,
+          display::ReadingFresh(motor.tick) && motor.tick >= DriveSignals.Since
+              ? static_cast<float>(std::clamp(std::round(motor.rpm), 0.0, 32767.0))
+              : kNoDriveReading);
     d.Set(11, step, cycle, reading(11, DriveSignalMotorAmps));
     d.Set(12, step, cycle, reading(12, DriveSignalHorsePower));
     d.Set(13, step, cycle, reading(13, DriveSignalVoltage));

@@ -54,7 +54,7 @@ struct CycleFixture : RunsFixture {
         live.ReadAllSignals = [this] {
             basAnalogDriver::AnalogValues.assign(8, 0.0f);
             basAnalogDriver::AnalogValues[0] = static_cast<float>(++reads);
-            NoteDriveSignal(10, static_cast<float>(drive.rpm.toInt() - 3), common::TickCount());
+            driveOperation.motor = drive::MotorReading{common::TickCount(), static_cast<double>(drive.rpm.toInt() - 3), true};
         };
         LastCycleDataDirectory = folder.path();
     }

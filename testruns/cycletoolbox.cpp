@@ -121,35 +121,15 @@ void frmCycleToolbox::ResetToolBox() {
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
     txtRPM->clear();
-    tmrRPM->setInterval(kRefreshMs);
     steps_.Reset();
     UpdateControls();
     tmrRPM->stop();
 }
 
 void frmCycleToolbox::UpdateRPMDisplay() {
-    if (refreshing_) return;
-    refreshing_ = true;
-    // What went to the drive, not what was asked and not sent yet.
+    // What went to the drive, not what was asked and not sent yet. ACT RPM shows each reading the
+    // motor's owner announces (ShowMotor).
     ComRPM->setValue(runs_.State().CommandedRPM);
-    // While the drive stops the line is the stop's, and the stop sequence shows the speed.
-    if (!runs_.Drive().StopDriveRequest()) {
-        // A line busy with another exchange (the polls of a wait for a speed) is tried again soon,
-        // not a whole refresh later: ACT RPM never stands still while the motor turns.
-        const bool ready = runs_.Drive().DriveReady();
-        tmrRPM->setInterval(ready ? kRefreshMs : kBusyRetryMs);
-        if (ready) {
-            // The read lets events run: the tool box may be unloaded meanwhile.
-            const QPointer<frmCycleToolbox> self(this);
-            const int32_t rpm = runs_.Drive().Speed();
-            if (!self) return;
-            // A read left unanswered gives the last answer's speed: it keeps that answer's age, and
-            // never replaces a later reading shown meanwhile (the motor's beat shows every reply's).
-            const qint64 tick = runs_.Drive().AnsweredTick(basMorvanel::DriveSignalParameter(10));
-            if (rpm > 0 && tick >= 0 && tick >= actTick_) ShowActualRPM(rpm, tick);
-        }
-    }
-    refreshing_ = false;
 }
 
 void frmCycleToolbox::ShowActualRPM(int rpm, qint64 tick) {
@@ -173,7 +153,7 @@ void frmCycleToolbox::txtRPM_Enter() {
     // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,
     // as in the step list.
     QString refusal;
-    const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), MaxRPM, &refusal);
+    const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), WorkingMaxRPM(), &refusal);
     if (!rpm) {
         const QPointer<frmCycleToolbox> self(this);
         dialogs::MsgBox(refusal, dialogs::vbCritical, AppTitle);
@@ -207,7 +187,7 @@ void frmCycleToolbox::TellSpeedRefused(bool enter) {
     const QString typed = txtRPM->text().trimmed();
     // The speed in the entry that went out already (COM RPM shows it) is no speed left unsent.
     QString ignored;
-    const std::optional<int16_t> rpm = StepRPMEntry(typed, MaxRPM, &ignored);
+    const std::optional<int16_t> rpm = StepRPMEntry(typed, WorkingMaxRPM(), &ignored);
     const bool sent = rpm && *rpm == runs_.State().CommandedRPM;
     const QString told =
         enter && !typed.isEmpty() && !sent ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;

@@ -21,10 +21,9 @@ public:
     void PrevRPM() override;
     void ResetToolBox();
     void UpdateRPMDisplay();
-    // ACT RPM from a speed read elsewhere (the stop watch's, a wait's for a speed) that the drive gave
-    // at `tick`; -1 for a speed known without a reading (0 at rest).
+    // ACT RPM of a speed the drive gave at `tick`; -1 for a speed known without a reading (0 at rest).
     void ShowActualRPM(int rpm, qint64 tick);
-    // ACT RPM as the drive told it with no test in hand: hatched when unknown (tick -1) or old.
+    // ACT RPM as the motor's owner announced it: hatched when unknown (tick -1) or old.
     void ShowMotor(int rpm, qint64 tick);
     // A speed went to the drive (its telegram at sentAt): COM RPM shows it and the read-outs are
     // refreshed from now on.
@@ -40,8 +39,6 @@ public:
     QLineEdit* txtRPM = nullptr;
     QTimer* tmrRPM = nullptr;
     static constexpr int kRefreshMs = 500;
-    // The refresh after one that found the line busy.
-    static constexpr int kBusyRetryMs = 50;
 
 protected:
     bool StopMayAct() const override;
@@ -54,7 +51,6 @@ private:
     // The refusal beside the entry; `enter`: Enter came with the speed typed, which was not sent.
     void TellSpeedRefused(bool enter);
 
-    bool refreshing_ = false;
     qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
 };
 

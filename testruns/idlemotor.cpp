@@ -55,8 +55,8 @@ void TestRunSubsystem::MotorBeat() {
         ResendOwedSpeed();
         // The items on the drive's readings follow them at every beat, whether or not a display pass
         // runs (a real-time test has none before its first step's end, nor in a dwell): the actual
-        // speed the freshest the drive gave, the others as last read, marked old or unread.
-        ShowMotorAsTold(MotorShown());
+        // speed as its owner tells it, the others as last read, marked old or unread.
+        ShowMotorAsTold(driveOperation_.Motor());
         if (DriveCommanded())
             for (int signal = 11; signal <= 14; ++signal) screens_.ShowDriveReading(signal, DriveSignalValue(signal));
         return;
@@ -83,7 +83,6 @@ void TestRunSubsystem::MotorBeat() {
 void TestRunSubsystem::ShowMotorAsTold(const drive::MotorReading& m) {
     const auto rpm = static_cast<int16_t>(std::clamp(std::round(m.rpm), 0.0, 32767.0));
     // Unknown (tick -1) or old: the read-outs are hatched over the value.
-    NoteDriveSignal(10, rpm, m.tick);
     // The items as a display pass shows them (unrounded): a band's edge is judged alike.
     screens_.ShowDriveReading(10, static_cast<float>(std::clamp(m.rpm, 0.0, 32767.0)));
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowMotor(rpm, m.tick);

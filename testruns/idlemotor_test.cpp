@@ -73,7 +73,7 @@ void ProbeNow(IdleFixture& f, Probe& p) {
     f.driveOperation.beat();
     // Read: the line is free for the drive's polls, and the read-outs show what came.
     p.read = !f.drive.HighPriorityRequest() && !f.screens.readings.isEmpty() &&
-             f.screens.readings.last() == qMakePair(10, 2000.0f) && DriveSignalTick(10) == f.driveOperation.motor.tick;
+             f.screens.readings.last() == qMakePair(10, 2000.0f);
     const bool toldInWindow =
         f.shell.messages.mid(messagesBefore).filter(QStringLiteral("no test of this run started it")).size() == 1;
     p.told = toldInWindow && f.Told() == toldBefore + 1;
@@ -628,7 +628,6 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                     f.Tells(0);
                     f.Beat();
                     EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
-                    EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
                 }
                 if (c.otherStop) {
                     // The motor is at rest: nothing to stop, and the run-on goes on as it was.
@@ -653,7 +652,6 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                     f.Tells(1400);
                     f.Beat();
                     EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 1400.0f));
-                    EXPECT_EQ(f.runs->MotorShown().rpm, 1400.0);
                 }
             }
             if (f.drive.stopped && restopAt >= 0 && confirmedAt < 0) confirmedAt = f.clock.NowMs();
@@ -818,11 +816,9 @@ TEST(IdleMotor, TheReadOutsShowTheDrivesReadingAndAnOldOneStopsNothing) {
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     ASSERT_FALSE(f.screens.readings.isEmpty());
     EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 1500.0f));
-    EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick);
 
     f.driveOperation.motor = {};
     f.Beat();
-    EXPECT_EQ(DriveSignalTick(10), -1);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_EQ(f.Told(), 0);
 }
@@ -889,7 +885,6 @@ TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
         ASSERT_NE(speed, f.screens.readings.rend());
         // The drive's 1999.6 as told, not rounded to 2000.
         EXPECT_EQ(*speed, qMakePair(10, 1999.6f));
-        EXPECT_EQ(DriveSignalRPM, 2000);
         f.drive.stopped = true;
         f.drive.onStop = [&f] { f.drive.stopped = true; };
         f.RunStopSequence();

@@ -1213,6 +1213,12 @@ public:
             refreshDue_ = now + tb->tmrRPM->interval();
             tb->UpdateRPMDisplay();
         }
+        if (!beating_ && now - controlLink_.LastStatusReply().tick >= 400 && guarded_.DriveReady() &&
+            !LinkState().StopDriveRequest) {
+            // The motor's beat, whatever its phase: the drive's status asked once nothing came for a while.
+            guarded_.PollStatus();
+            operation_.AnnounceMotor();
+        }
         if (now >= beatDue_ && !beating_) {
             beating_ = true;
             runs_->Watch().Tick();

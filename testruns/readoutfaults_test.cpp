@@ -47,6 +47,7 @@ constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
 constexpr qint64 kWatchMs = 100;     // the drive control's stop watch
 constexpr qint64 kMarksMs = 100;     // the read-outs' marks are judged this often
 constexpr qint64 kSilenceMs = 250;   // the silence watch
+constexpr qint64 kBeatMs = 250;      // the motor's beat
 constexpr qint64 kAttemptMs = 50;    // a reply is taken at the end of its attempt
 constexpr int16_t kMaxRPM = 10000;
 
@@ -84,6 +85,18 @@ public:
         checks_.saveTest = [](bool) { return false; };
         scan_.Drive = &readings_;
         scan_.DriveSignalRPMTurnedOn = true;
+        // The motor's owner as it composes the reading: the last reply's actual value in the drive's
+        // scale, or the speed read when that is the last reply.
+        driveOperation_.motorNow = [this] {
+            const drive::DriveLink::StatusReply reply = controlLink_.LastStatusReply();
+            drive::MotorReading m;
+            if (reply.tick < 0) return m;
+            m.tick = reply.tick;
+            m.running = (reply.status & 0x0800) != 0;
+            m.rpm = std::round(std::abs(static_cast<double>(static_cast<int16_t>(reply.mainActual))) / 16384.0 * kMaxRPM);
+            if (controlLink_.AnsweredTick(517) >= reply.tick) m.rpm = std::abs(static_cast<double>(controlLink_.MeasuredRPM()));
+            return m;
+        };
         live_.ReadAllSignals = [this] { scan_.ReadAllSignals(false); };
         live_.ReadDriveSignals = [this] { scan_.ReadAllSignals(false); };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_, nullptr, &live_});
@@ -218,6 +231,11 @@ private:
                 refreshing_ = false;
             }
         }
+        if (now >= beatDue_) {
+            // The motor's beat announces each new reading.
+            beatDue_ = now + kBeatMs;
+            driveOperation_.AnnounceMotor();
+        }
         if (now >= silenceDue_) {
             silenceDue_ = now + kSilenceMs;
             runs_->JudgeDriveSilence();
@@ -250,16 +268,18 @@ private:
         if (!DriveCommanded()) return;
         // A speed shown as fresh came from the drive within 1 s (and the attempt that took it, and
         // the marks' judging beat); at the test's start the rest shown holds for 1 s from the first speed.
-        const qint64 newest = std::max(lastSpeed_, firstSpeed_);
+        // Every reply carries the motor's actual value.
+        const qint64 newest = std::max(lastReply_, firstSpeed_);
         const bool fresh = newest >= 0 && now - newest <= display::kFreshReadingMs + kAttemptMs + kMarksMs;
         if (auto* tb = runs_->CycleToolboxWindow(); tb && !display::ShownStale(tb->ActRPM) && !fresh)
             failures_ << QStringLiteral("ACT RPM shows %1 as fresh, %2 ms after the drive last gave a speed")
                              .arg(tb->ActRPM->Value())
                              .arg(newest < 0 ? -1 : now - newest);
-        if (display::ReadingFresh(DriveSignalTick(10)) && !(lastSpeed_ >= 0 && now - lastSpeed_ <= display::kFreshReadingMs + kAttemptMs))
+        const drive::MotorReading motor = driveOperation_.Motor();
+        if (display::ReadingFresh(motor.tick) && !(lastReply_ >= 0 && now - lastReply_ <= display::kFreshReadingMs + kAttemptMs))
             failures_ << QStringLiteral("the screen's Actual RPM holds %1 as fresh, %2 ms after the drive last gave a speed")
-                             .arg(DriveSignalRPM)
-                             .arg(lastSpeed_ < 0 ? -1 : now - lastSpeed_);
+                             .arg(motor.rpm)
+                             .arg(lastReply_ < 0 ? -1 : now - lastReply_);
         // Left unanswered for 2 s since it was first asked: told (by the stop, while it tells it), and
         // told again by the next look of the silence watch after the caption was rewritten.
         const bool rewritten = retitled_ >= 0 && now - retitled_ <= kSilenceMs;
@@ -308,7 +328,7 @@ private:
     qint64 firstUnanswered_ = -1;  // the first telegram the cut line left unanswered since the last reply
     bool watchFiring_ = false;
     bool refreshing_ = false;
-    qint64 watchDue_ = 0, refreshDue_ = 0, silenceDue_ = 0, marksDue_ = 0;
+    qint64 watchDue_ = 0, refreshDue_ = 0, silenceDue_ = 0, marksDue_ = 0, beatDue_ = 0;
 };
 
 }  // namespace

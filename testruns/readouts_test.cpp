@@ -9,10 +9,8 @@
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 
-#include <QHash>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
-#include <random>
 
 using namespace testruns;
 using namespace testruns::testing;
@@ -32,14 +30,24 @@ frmCycleToolbox* StartManualTest(RunsFixture& f) {
     frmCycleToolbox* tb = runs.CycleToolboxWindow();
     PressStart(f.shell);
     runs.CycleManualTest();
-    tb->UpdateRPMDisplay();
+    // The drive tells the motor at the speed; its owner announces the reading.
+    f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 3000, true};
+    f.driveOperation.AnnounceMotor();
     return tb;
+}
+
+// The speed read from the drive (the motor's beat or the watch); an answer is the motor's new
+// reading, which its owner announces.
+void ReadSpeed(RunsFixture& f) {
+    f.drive.Speed();
+    if (!f.drive.silentReads) f.driveOperation.motor = drive::MotorReading{f.drive.speedTick, static_cast<double>(f.drive.lastRead), true};
+    f.driveOperation.AnnounceMotor();
 }
 
 }  // namespace
 
 // At the stop's start ACT RPM keeps the last reading, never 0 while the motor may turn; with no new
-// reading for 1 s it shows as stale, and the stop watch's reading then shows as it comes.
+// reading for 1 s it shows as stale, and the stop's next reading then shows as it comes.
 TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     RunsFixture f;
     frmCycleToolbox* tb = StartManualTest(f);
@@ -58,9 +66,8 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     display::JudgeReadingAges();
     EXPECT_TRUE(display::ShownStale(tb->ActRPM));
     EXPECT_NE(tb->ActRPM->Value(), 0.0);
-    // 66 Hz of the drive's 132 at its 10000 RPM.
-    f.drive.stopWatchFrequency = 66;
-    f.drive.frequencyTick = f.clock.NowMs();
+    // The stop watch's poll: its reply tells 5000 RPM.
+    f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 5000, true};
     f.runs->StopPass();
     EXPECT_EQ(tb->ActRPM->Value(), 5000.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
@@ -71,53 +78,6 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     display::JudgeReadingAges();
     EXPECT_EQ(tb->ActRPM->Value(), 0.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
-}
-
-// During the stop ACT RPM and the screen's items show the freshest speed the drive gave: the stop
-// watch's output frequency, or the actual value a later reply carried (the stop command's own).
-TEST(Readouts, DuringTheStopTheSpeedShownIsTheFreshestTheDriveGave) {
-    struct Row {
-        const char* name;
-        qint64 readAgo, replyAgo;
-        double shown;
-    };
-    // 13.2 Hz of the drive's 132 at its 10000 RPM is 1000 RPM; the replies say 650.
-    const Row rows[] = {
-        {"a reply after the watch's read", 300, 100, 650},
-        {"the watch's read after the reply", 100, 300, 1000},
-        {"the read's own reply", 100, 100, 1000},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        RunsFixture f;
-        frmCycleToolbox* tb = StartManualTest(f);
-        ASSERT_NE(tb, nullptr);
-        f.shell.PressStop();
-        f.runs->StopPass();
-        f.clock.Advance(1000);
-        const qint64 now = f.clock.NowMs();
-        f.drive.stopWatchFrequency = 13.2f;
-        f.drive.frequencyTick = now - row.readAgo;
-        f.driveOperation.motor = drive::MotorReading{now - row.replyAgo, 650, true};
-        f.screens.readings.clear();
-        f.runs->StopPass();
-        EXPECT_EQ(tb->ActRPM->Value(), row.shown);
-        ASSERT_TRUE(f.screens.readings.contains(qMakePair(10, static_cast<float>(row.shown))));
-        display::JudgeReadingAges();
-        EXPECT_FALSE(display::ShownStale(tb->ActRPM));
-        // A later read that says less is shown in turn.
-        f.clock.Advance(100);
-        f.drive.stopWatchFrequency = 6.6f;
-        f.drive.frequencyTick = f.clock.NowMs();
-        f.runs->StopPass();
-        EXPECT_EQ(tb->ActRPM->Value(), 500.0);
-        // Once the drive confirmed the stop, the watch's last read is no longer the stop's: the
-        // read-outs show the drive's replies again.
-        f.drive.stopped = true;
-        f.RunStopSequence();
-        ASSERT_FALSE(f.drive.stopRequest);
-        EXPECT_EQ(f.runs->MotorShown().rpm, 650.0);
-    }
 }
 
 // A drive that stops answering the reads during a test is told within 2 s by the caption, without a
@@ -131,12 +91,12 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
         frmCycleToolbox* tb = StartManualTest(f);
         ASSERT_TRUE(DriveCommanded());
         f.runs->State().CollectingCycleData = collecting;
-        // The tool box reads every 500 ms, the watch judges every 250 ms, the marks every 100 ms.
+        // The drive is read every 500 ms, the watch judges every 250 ms, the marks every 100 ms.
         const auto run = [&](qint64 ms, const std::function<bool()>& until = {}) {
             for (qint64 t = 0; t < ms; t += 50) {
                 f.clock.Advance(50);
                 const qint64 now = f.clock.NowMs();
-                if (now % 500 == 0) tb->UpdateRPMDisplay();
+                if (now % 500 == 0) ReadSpeed(f);
                 if (now % 250 == 0) f.runs->JudgeDriveSilence();
                 if (now % 100 == 0) display::JudgeReadingAges();
                 if (until && until()) return t + 50;
@@ -171,7 +131,7 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     f.drive.silentReads = true;
     for (int t = 0; t < 2000; t += 250) {
         f.clock.Advance(250);
-        tb->UpdateRPMDisplay();
+        ReadSpeed(f);
         f.runs->JudgeDriveSilence();
     }
     ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
@@ -216,7 +176,7 @@ TEST(Readouts, ATraceInTheCaptionKeepsTheSilentDrivesWord) {
         f.drive.silentReads = true;
         for (qint64 t = 0; t < 2000; t += 250) {
             f.clock.Advance(250);
-            tb->UpdateRPMDisplay();
+            ReadSpeed(f);
             f.runs->JudgeDriveSilence();
         }
         ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
@@ -239,21 +199,27 @@ TEST(Readouts, ATraceInTheCaptionKeepsTheSilentDrivesWord) {
 // and be judged against the bands while the drive is silent).
 TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
     RunsFixture f;
-    NoteDriveSignal(10, 4500, f.clock.NowMs());
     NoteDriveSignal(11, 7.5f, f.clock.NowMs());
     f.clock.Advance(5000);
     StartManualTest(f);
-    EXPECT_EQ(DriveSignalRPM, 0);
+    ASSERT_TRUE(f.runs->State().CycleTestData.Dimension(1, 1));
     EXPECT_EQ(DriveSignalMotorAmps, 0.0f);
-    for (int signal = 10; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
+    for (int signal = 11; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
     // A read the silent drive leaves unanswered gives its last answer, from the test before: not taken.
-    NoteDriveSignal(10, 4500, f.clock.NowMs() - 5000);
-    EXPECT_EQ(DriveSignalRPM, 0);
-    EXPECT_EQ(DriveSignalTick(10), -1);
+    NoteDriveSignal(11, 7.5f, f.clock.NowMs() - 5000);
+    EXPECT_EQ(DriveSignalMotorAmps, 0.0f);
+    EXPECT_EQ(DriveSignalTick(11), -1);
+    // Nor is the motor's last reading given before the start stored with a step.
+    f.driveOperation.motor = drive::MotorReading{DriveSignals.Since - 1, 4500, true};
+    f.runs->UpdateCycleData(1, 1);
+    EXPECT_EQ(f.runs->State().CycleTestData.At(10, 1, 1), TestRunSubsystem::kNoDriveReading);
     // One the drive gives in this test is.
-    NoteDriveSignal(10, 2900, f.clock.NowMs());
-    EXPECT_EQ(DriveSignalRPM, 2900);
-    EXPECT_EQ(DriveSignalTick(10), f.clock.NowMs());
+    NoteDriveSignal(11, 6.5f, f.clock.NowMs());
+    EXPECT_EQ(DriveSignalMotorAmps, 6.5f);
+    EXPECT_EQ(DriveSignalTick(11), f.clock.NowMs());
+    f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 2900, true};
+    f.runs->UpdateCycleData(1, 1);
+    EXPECT_EQ(f.runs->State().CycleTestData.At(10, 1, 1), 2900.0f);
 }
 
 // A step stored while a drive reading is stale holds kNoDriveReading for it, never the last
@@ -264,7 +230,7 @@ TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
     SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000});
     ASSERT_TRUE(runs.State().CycleTestData.Dimension(2, 1));
     const qint64 t0 = f.clock.NowMs();
-    NoteDriveSignal(10, 1500, t0);
+    f.driveOperation.motor = drive::MotorReading{t0, 1500, true};
     NoteDriveSignal(11, 7.5f, t0 - 2000);  // old motor amps
     NoteDriveSignal(12, 3, t0);
     NoteDriveSignal(13, 400, t0 - 1000);   // just fresh
@@ -281,54 +247,6 @@ TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
     runs.UpdateCycleData(1, 2);
     EXPECT_EQ(d.At(10, 2, 1), TestRunSubsystem::kNoDriveReading);
     EXPECT_EQ(d.At(15, 2, 1), 2000.0f);
-}
-
-// ACT RPM is shown by the tool box's own read every 500 ms and by the motor's beat every 250 ms,
-// while reads of the speed go unanswered now and then (the replies to the control telegrams still
-// carry the actual speed). Whatever the order, ACT RPM never goes back to a reading older than one
-// it showed: a read left unanswered gives the last answer, which a later reply has overtaken.
-TEST(Readouts, ActRPMNeverGoesBackToAnOlderReadingThanItShowed) {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        RunsFixture f;
-        frmCycleToolbox* tb = StartManualTest(f);
-        ASSERT_NE(tb, nullptr);
-        std::mt19937 rng(seed);
-        const auto chance = [&rng](int percent) { return std::uniform_int_distribution<int>(1, 100)(rng) <= percent; };
-        // Every reading has a speed of its own: the speed shown tells which reading it is.
-        QHash<int, qint64> given{{3000, f.drive.speedTick}};
-        int next = 3001;
-        drive::MotorReading reply;  // the freshest control reply's actual speed
-        // The motor as its owner composes it: the freshest of the replies and the answered reads.
-        f.driveOperation.motorNow = [&] {
-            if (reply.tick > f.drive.speedTick) return reply;
-            return drive::MotorReading{f.drive.speedTick, static_cast<double>(f.drive.lastRead), true};
-        };
-        qint64 shownTick = given.value(static_cast<int>(tb->ActRPM->Value()), -1);
-        ASSERT_GE(shownTick, 0);
-        qint64 readDue = f.clock.NowMs() + std::uniform_int_distribution<int>(1, 10)(rng) * 50;
-        for (int turn = 0; turn < 160; ++turn) {
-            f.clock.Advance(50);
-            const qint64 now = f.clock.NowMs();
-            if (chance(10)) f.drive.silentReads = !f.drive.silentReads;
-            if (chance(30)) {
-                reply = drive::MotorReading{now, static_cast<double>(next), true};
-                given.insert(next++, now);
-            }
-            if (now >= readDue) {
-                readDue = now + 500;
-                f.drive.rpm = QString::number(next);
-                if (!f.drive.silentReads) given.insert(next++, now);
-                tb->UpdateRPMDisplay();
-            }
-            if (now % 250 == 0) f.driveOperation.beat();
-            const int shown = static_cast<int>(tb->ActRPM->Value());
-            ASSERT_TRUE(given.contains(shown)) << shown;
-            ASSERT_GE(given.value(shown), shownTick) << "at " << now << " ACT RPM went back to " << shown;
-            shownTick = given.value(shown);
-        }
-        ASSERT_TRUE(TestRunning());
-    }
 }
 
 namespace {

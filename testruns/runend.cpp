@@ -57,39 +57,12 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
 
-drive::MotorReading TestRunSubsystem::MotorShown() const {
-    // While the stop holds the line (the display pass and the scan leave it to the stop) the speed is
-    // the freshest the drive gave: the watch's output frequency (in the drive's own scale, its 205 at
-    // its 202) or the actual value every reply carries (the stop command's own included).
-    drive::MotorReading m = driveOperation_.Motor();
-    const float frequency = drive_.StopWatchFrequency();
-    const qint64 read = drive_.AnsweredTick(518);
-    if (!drive_.StopDriveRequest() || frequency < 0 || read < 0 || (m.Known() && m.tick > read)) return m;
-    const double rpm = driveOperation_.SpeedOfOutputFrequency(frequency);
-    if (rpm < 0) return m;
-    // The output frequency is the motion itself: no status bit says otherwise.
-    m.tick = read;
-    m.rpm = rpm;
-    m.running = false;
-    return m;
-}
-
-void TestRunSubsystem::ShowSpeedWhileStopping() {
-    // Pushed at once: the screen's pass and the tool box's read leave the line to the stop.
-    const drive::MotorReading m = MotorShown();
-    if (m.Known()) ShowMotorAsTold(m);
-}
-
 void TestRunSubsystem::ShowDriveAtRest() {
-    ShowActualRPM(0);
+    // The drive confirmed the stop: at rest until its next reading says otherwise.
+    screens_.ShowDriveReading(10, 0);
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(0, -1);
     // Current, horsepower and voltage are 0 at rest; the heat sink keeps its temperature.
     for (int signal = 11; signal <= 13; ++signal) screens_.ShowDriveReading(signal, 0);
-}
-
-void TestRunSubsystem::ShowActualRPM(int16_t rpm, qint64 tick) {
-    NoteDriveSignal(10, rpm, tick);
-    screens_.ShowDriveReading(10, rpm);
-    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(rpm, tick);
 }
 
 void TestRunSubsystem::RunAtRest() {

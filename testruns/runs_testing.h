@@ -275,12 +275,27 @@ public:
     QString notUsable;  // why the drive's scale cannot be used (empty: it can)
     std::function<QString()> scaleMoved;
     // The motor as the drive last told it: `motorNow` when set, else `motor` (empty: unknown); and the
-    // listener of its reading's beat.
+    // listener of its reading's beat. As the motor's owner, each beat first announces a reading newer
+    // than the one announced last.
     drive::MotorReading Motor() const override { return motorNow ? motorNow() : motor; }
     void OnMotorBeat(std::function<void()> b, std::function<bool()> rest = {}) override {
-        beat = std::move(b);
+        beat = b ? std::function<void()>([this, b = std::move(b)] {
+            if (!basMorvanel::FormUnloading) AnnounceMotor();
+            b();
+        })
+                 : std::function<void()>();
         atRest = std::move(rest);
     }
+    void OnMotorReading(std::function<void(const drive::MotorReading&)> r) override { reading = std::move(r); }
+    void AnnounceMotor() override {
+        const drive::MotorReading m = Motor();
+        if (!m.Known() || (m.tick == announced.tick && m.rpm == announced.rpm && m.running == announced.running))
+            return;
+        announced = m;
+        if (reading) reading(m);
+    }
+    std::function<void(const drive::MotorReading&)> reading;
+    drive::MotorReading announced;
     std::function<drive::MotorReading()> motorNow;
     drive::MotorReading motor;
     std::function<void()> beat;

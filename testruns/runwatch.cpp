@@ -42,8 +42,6 @@ void RunWatch::Begin() {
     taken_ = -1;
     pending_ = false;
     sentAt_ = -1;
-    judgedRead_ = -1;
-    judgedActual_ = -1;
     overSince_ = -1;
     overDue_ = false;
     scaleDue_ = false;
@@ -90,22 +88,11 @@ void RunWatch::Stop(const QString& why) {
 bool RunWatch::JudgeSpeed() {
     if (commanded_ < 0) return false;
     if (overDue_) return StopFaster();
-    // The freshest of the speed read and the actual value of the drive's last reply, each once, and
-    // only one taken after the command.
-    const qint64 readTick = drive_.AnsweredTick(kSpeedParameter);
+    // The motor as its owner tells it, only a reading taken after the command.
     const drive::MotorReading motor = operation_.Motor();
-    const qint64 actualTick = motor.tick;
-    const double actualRPM = motor.rpm;
-    qint64 tick = -1;
-    double rpm = 0;
-    if (readTick > judgedRead_ && readTick >= actualTick) {
-        tick = judgedRead_ = readTick;
-        rpm = drive_.MeasuredRPM();
-    } else if (actualTick > judgedActual_ && actualRPM >= 0) {
-        tick = judgedActual_ = actualTick;
-        rpm = actualRPM;
-    }
-    if (tick < 0 || tick < sentAt_) return false;
+    const qint64 tick = motor.tick;
+    const double rpm = motor.rpm;
+    if (tick < sentAt_) return false;
     // A speed the drive did not take, not sent again by its ramp's end once the drive answers again:
     // the motor is to turn at the speed shown from then.
     if (pending_) {

@@ -77,8 +77,7 @@ public:
     qint64 NextBeatMs() const { return retrySoon_ ? kBusyRetryMs : kBeatMs; }
 
 private:
-    // Holds the freshest speed reading not judged yet against the speed taken; true when it stopped
-    // the test.
+    // Holds the motor's reading not judged yet against the speed taken; true when it stopped the test.
     bool JudgeSpeed();
     // The scale read again; true when what it found stopped the test.
     bool CheckScale(qint64 now);
@@ -116,8 +115,6 @@ private:
     qint64 pendingRampMs_ = 0;   // that speed's ramp
     qint64 sentAt_ = -1;
     qint64 allowedUntil_ = -1;   // a motor faster than the speed taken is let be until then
-    qint64 judgedRead_ = -1;     // the speed read last judged
-    qint64 judgedActual_ = -1;   // the actual value last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
     bool overDue_ = false;       // too fast for long enough: the stop waits only for the scale's read
     double overRpm_ = 0;         // the last reading too fast, and the speed it was judged against

@@ -36,7 +36,12 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
         dialogs.onMessage = [this](const QString& text) {
             if (inBeat) boxesInBeat << text;
         };
-        driveOperation.motorNow = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
+        // The motor's owner: the last reply's actual value, or the speed read when that reply was the read's.
+        driveOperation.motorNow = [this] {
+            if (drive.speedTick >= 0 && drive.speedTick >= drive.actualTick)
+                return drive::MotorReading{drive.speedTick, static_cast<double>(drive.measured)};
+            return drive::MotorReading{drive.actualTick, drive.actualRPM};
+        };
         // The scale read over the drive: its answer, or its silence, is the drive's.
         driveOperation.scaleAnswered = [this] {
             if (!drive.ready) return false;  // a read on a held line gets nothing

@@ -250,9 +250,8 @@ TEST(StepChanges, ToolBoxControlsAreEnabledExactlyWhileTheirActionCanGoAhead) {
             if (!cy) return;
             EXPECT_EQ(cy->ComRPM->Value(), 8200.0);
             EXPECT_TRUE(cy->tmrRPM->isActive());
-            f.drive.rpm = QStringLiteral("1817");
-            cy->UpdateRPMDisplay();
-            f.drive.rpm = QStringLiteral("8200");
+            f.driveOperation.motor = drive::MotorReading{common::TickCount(), 1817, true};
+            f.driveOperation.AnnounceMotor();
             EXPECT_EQ(cy->ActRPM->Value(), 1817.0);
         };
         PressStart(f.shell);

@@ -102,7 +102,7 @@ bool StepListPart::eventFilter(QObject* watched, QEvent* e)
 
 void StepListPart::SetupGraph()
 {
-    SetupStepGraph(graph_, model_.Count(), model_.Rpm(), basMorvanel::MaxRPM, loop && loop());
+    SetupStepGraph(graph_, model_.Count(), model_.Rpm(), basMorvanel::WorkingMaxRPM(), loop && loop());
 }
 
 void StepListPart::ShowCount()
@@ -185,14 +185,14 @@ void StepListPart::ChangeAll(int operation)
         return;
     const float by = vb::ToSingle(vb::Val(changeAll_->text()));
     ChangeAllOutcome outcome;
-    if (!model_.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
+    if (!model_.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::WorkingMaxRPM(), &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
         change_[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();
-        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
+        if (const QString told = ChangeAllMessage(outcome, basMorvanel::WorkingMaxRPM()); !told.isEmpty())
             dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
     }
     changeAll_->setFocus();

@@ -77,7 +77,7 @@ bool StepListModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     const QString text = value.toString();
     if (index.column() == RpmColumn) {
-        const std::optional<int16_t> rpm = StepRPMEntry(text, basMorvanel::MaxRPM, &refusal_);
+        const std::optional<int16_t> rpm = StepRPMEntry(text, basMorvanel::WorkingMaxRPM(), &refusal_);
         return rpm && SetRpm(k, *rpm);
     }
     if (index.column() == SecondsColumn && kind_ == Kind::Cycle) {

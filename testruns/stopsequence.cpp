@@ -205,8 +205,8 @@ bool StopSequence::LineLostAtRest() const {
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {
-    // The motor as the drive last told it, the stop watch's read or a reply, whichever came last.
-    const drive::MotorReading motor = r_.MotorShown();
+    // The motor as the drive last told it (the stop watch's polls are replies too).
+    const drive::MotorReading motor = r_.driveOperation_.Motor();
     return motor.Known() && !motor.Turning();
 }
 
@@ -315,14 +315,16 @@ bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorRea
 
 bool StopSequence::MotorRose() {
     if (r_.st_.FirstStopTick < 0) return false;
-    if (!start_.Judge(r_.MotorShown(), r_.driveOperation_.Motor(), r_.st_.StopSentTick)) return false;
+    const drive::MotorReading m = r_.driveOperation_.Motor();
+    if (!start_.Judge(m, m, r_.st_.StopSentTick)) return false;
     r_.TellStartedAtDrive(start_.StartedRpm());
     return true;
 }
 
 bool StopSequence::FollowMotor() {
     r_.drive_.SetStopDriveRequest(true);
-    if (r_.st_.FirstStopTick >= 0) r_.ShowSpeedWhileStopping();
+    // Shown at once: the screen's pass leaves the line to the stop.
+    if (r_.st_.FirstStopTick >= 0) r_.driveOperation_.AnnounceMotor();
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
     const bool rose = MotorRose();
     if (rose) {

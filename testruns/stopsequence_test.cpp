@@ -245,70 +245,55 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
     EXPECT_NEAR(PumpRunOnSeconds(false, 3, 75.1f, 10), 15.5167f, 0.001f);
 }
 
-// From the stop on the commanded speed shows 0. The speed shown while the drive stops comes from the
-// watch's frequency in the drive's own scale (its 205 at its 202), not the working maximum (here 5000
-// with the drive's 205 at 10000); a frequency left from an earlier stop shows nothing. At rest the speed,
+// From the stop on the commanded speed shows 0. The speed shown while the drive stops is each reading
+// the motor's owner announces (the stop watch's polls are replies too), coming down; at rest the speed,
 // current, horsepower and voltage read 0 before the pump's run-on; the heat sink keeps its reading.
 TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTheRunOn) {
-    for (const float maxFrequency : {132.0f, 0.0f}) {
-        SCOPED_TRACE(maxFrequency);
-        RunsFixture f;
-        f.Make();
-        f.driveOperation.maxFrequency = maxFrequency;
-        f.driveOperation.driveScale = 10000;
-        MaxFrequency = maxFrequency;
-        MaxRPM = 5000;
-        DriveSignalRPM = 6000;
-        f.shell.page = QStringLiteral("Cycle");
-        f.drive.ready = false;  // the first passes find the line busy
-        f.drive.stopWatchFrequency = 1.5f;
-        qint64 firstCommand = -1;
-        f.drive.onStop = [&] {
-            if (firstCommand < 0) firstCommand = f.clock.NowMs();
-            f.drive.stopWatchFrequency = -1;
-        };
-        f.onPass = [&](qint64 now) {
-            if (now > 1300) f.drive.ready = true;
-            if (firstCommand < 0) return;
-            const qint64 t = now - firstCommand;
-            // The watch's first reading 100 ms after the command, 66 Hz, then a 2 s ramp and 2 s at rest.
-            if (t >= 100) f.drive.stopWatchFrequency = std::max(0.0f, 66.0f - 33.0f * static_cast<float>(t - 100) / 1000.0f);
-            if (t > 4100) f.drive.stopped = true;
-        };
-        QList<QPair<int, float>> atPumpOff;
-        const auto pump = f.driveOperation.oilPump;
-        f.driveOperation.oilPump = [&](bool on, float seconds) {
-            atPumpOff = f.screens.readings;
-            pump(on, seconds);
-        };
-        f.shell.PressStop();
-        f.RunStopSequence();
-        ASSERT_TRUE(TestStopped());
-        ASSERT_EQ(f.pump.size(), 1);
+    RunsFixture f;
+    f.Make();
+    f.shell.page = QStringLiteral("Cycle");
+    f.drive.ready = false;  // the first passes find the line busy
+    qint64 firstCommand = -1;
+    f.drive.onStop = [&] {
+        if (firstCommand < 0) firstCommand = f.clock.NowMs();
+    };
+    f.onPass = [&](qint64 now) {
+        if (now > 1300) f.drive.ready = true;
+        if (firstCommand < 0) return;
+        const qint64 t = now - firstCommand;
+        // The watch's first reply 100 ms after the command, 5000 RPM, then a 2 s ramp and 2 s at rest.
+        if (t >= 100)
+            f.driveOperation.motor =
+                drive::MotorReading{now, std::max(0.0, 5000.0 - 2500.0 * static_cast<double>(t - 100) / 1000.0), t < 2100};
+        if (t > 4100) f.drive.stopped = true;
+    };
+    QList<QPair<int, float>> atPumpOff;
+    const auto pump = f.driveOperation.oilPump;
+    f.driveOperation.oilPump = [&](bool on, float seconds) {
+        atPumpOff = f.screens.readings;
+        pump(on, seconds);
+    };
+    f.shell.PressStop();
+    f.RunStopSequence();
+    ASSERT_TRUE(TestStopped());
+    ASSERT_EQ(f.pump.size(), 1);
 
-        ASSERT_FALSE(atPumpOff.isEmpty());
-        EXPECT_EQ(atPumpOff.first(), qMakePair(15, 0.0f));  // nothing commanded from the stop on
-        QList<float> speeds;
-        for (const auto& r : atPumpOff)
-            if (r.first == 10) speeds << r.second;
-        ASSERT_FALSE(speeds.isEmpty());
-        EXPECT_EQ(speeds.last(), 0.0f);
-        EXPECT_EQ(DriveSignalRPM, 0);
-        if (maxFrequency > 0) {
-            EXPECT_EQ(speeds.first(), 5000.0f);  // 66 of 132 Hz in the drive's 10000 RPM
-            EXPECT_TRUE(std::any_of(speeds.begin(), speeds.end(), [](float v) { return v > 100 && v < 4900; }));
-            for (int i = 1; i < speeds.size(); ++i) EXPECT_LE(speeds[i], speeds[i - 1]);
-        } else {
-            EXPECT_EQ(speeds, QList<float>{0.0f});  // no scale: nothing until the rest
-        }
-        for (int signal = 11; signal <= 13; ++signal)
-            EXPECT_TRUE(atPumpOff.contains(qMakePair(signal, 0.0f))) << signal;
-        EXPECT_TRUE(std::none_of(atPumpOff.begin(), atPumpOff.end(), [](const auto& r) { return r.first == 14; }));
-    }
+    ASSERT_FALSE(atPumpOff.isEmpty());
+    EXPECT_EQ(atPumpOff.first(), qMakePair(15, 0.0f));  // nothing commanded from the stop on
+    QList<float> speeds;
+    for (const auto& r : atPumpOff)
+        if (r.first == 10) speeds << r.second;
+    ASSERT_FALSE(speeds.isEmpty());
+    EXPECT_EQ(speeds.last(), 0.0f);
+    EXPECT_EQ(speeds.first(), 5000.0f);
+    EXPECT_TRUE(std::any_of(speeds.begin(), speeds.end(), [](float v) { return v > 100 && v < 4900; }));
+    for (int i = 1; i < speeds.size(); ++i) EXPECT_LE(speeds[i], speeds[i - 1]);
+    for (int signal = 11; signal <= 13; ++signal) EXPECT_TRUE(atPumpOff.contains(qMakePair(signal, 0.0f))) << signal;
+    EXPECT_TRUE(std::none_of(atPumpOff.begin(), atPumpOff.end(), [](const auto& r) { return r.first == 14; }));
 }
 
-// While the drive reaches a speed, the items show the speed commanded and, under feedback, the one
-// each reference poll measured; without feedback the speed last read may be an old one: none shown.
+// While the drive reaches a speed, the items show the speed commanded and the motor's reading each
+// reference poll's reply gave, with speed feedback or without.
 TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
     for (const bool feedback : {true, false}) {
         SCOPED_TRACE(feedback);
@@ -326,6 +311,7 @@ TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
         f.drive.atReference = [&] {
             act << tb->ActRPM->Value();
             f.drive.measured = 1000 * ++polls;
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs() + polls, f.drive.measured * 1.0, true};
             f.drive.ready = false;  // the polls keep the line: the tool box's own reads find it busy
             return polls == 3;
         };
@@ -336,10 +322,10 @@ TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
         QList<float> commanded, measured;
         for (const auto& r : f.screens.readings) (r.first == 15 ? commanded : measured) << r.second;
         EXPECT_EQ(commanded, QList<float>(3, 3000.0f));
-        EXPECT_EQ(measured, feedback ? (QList<float>{1000, 2000, 3000}) : QList<float>{});
+        EXPECT_EQ(measured, (QList<float>{1000, 2000, 3000}));
         // ACT RPM follows the polls as the items do.
         act << tb->ActRPM->Value();
-        EXPECT_EQ(act, feedback ? (QList<double>{0, 1000, 2000, 3000}) : QList<double>(4, 0.0));
+        EXPECT_EQ(act, (QList<double>{0, 1000, 2000, 3000}));
     }
 }
 
@@ -683,25 +669,23 @@ TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
 
 // Paused at rest in a real-time test, the line lost: the drive's last answer had the motor at rest,
 // so the word is the line's, not a stop the drive refuses, and Exit stays reachable. The last answer
-// is the freshest of the watch's read and the replies.
+// is the motor's reading as its owner tells it (the watch's polls are replies too).
 TEST(StopSequence, ALineLostWithTheMotorAtRestIsToldAsThatAndLeavesExitReachable) {
     struct Row {
         const char* what;
-        qint64 readAgo, replyAgo;  // -1: none
+        double rpm;
+        bool running;
         bool atRest;
     };
-    for (const Row& row : {Row{"the watch read the motor at rest", 0, -1, true},
-                           Row{"the watch's read after a reply with the motor turning", 0, 100, true},
-                           Row{"a reply with the motor turning after the watch's read", 100, 0, false}}) {
+    for (const Row& row : {Row{"the last reply had the motor at rest", 0, false, true},
+                           Row{"the last reply had the motor turning", 650, true, false},
+                           Row{"the last reply's status says running", 0, true, false}}) {
         SCOPED_TRACE(row.what);
         RunsFixture f;
         PauseOneStepRealTime(f);
         f.drive.onStop = {};
         f.clock.Advance(1000);
-        const qint64 now = f.clock.NowMs();
-        f.drive.stopWatchFrequency = 0;
-        f.drive.frequencyTick = now - row.readAgo;
-        if (row.replyAgo >= 0) f.driveOperation.motor = drive::MotorReading{now - row.replyAgo, 650, true, false};
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), row.rpm, row.running, false};
         f.runs->StopPass();
         f.drive.stopRead(false);
         f.drive.stopRead(false);

@@ -55,6 +55,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
     driveOperation_.OnMotorBeat([this] { MotorBeat(); }, [this] { return MotorReadAtRest(); });
+    driveOperation_.OnMotorReading([this](const drive::MotorReading& m) { ShowMotorAsTold(m); });
     // No output's timing or toggle switches the pump off while a stop of the motor is not confirmed,
     // a test's or none's.
     basAnalogDriver::HoldOilPumpWhile([this] { return stop_.MotorMayTurn(); });
@@ -64,6 +65,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
 // The window may be gone already: the tool windows it owned went with it.
 TestRunSubsystem::~TestRunSubsystem() {
     driveOperation_.OnMotorBeat({});
+    driveOperation_.OnMotorReading({});
     basAnalogDriver::HoldOilPumpWhile({});
     UnloadToolWindows();
 }
@@ -78,7 +80,7 @@ bool TestRunSubsystem::ReadCycleInfo(const QString& path) { return configSide_ &
 bool TestRunSubsystem::ReadValveTrainInformation(const QString& path) {
     if (configSide_) return configSide_->ReadValveTrainInformation(path);
     std::vector<int16_t> defaults;
-    return records::ReadValveTrainInformation(path, ValveTrain(), defaults, MaxRPM) == records::ConfigRead::Read;
+    return records::ReadValveTrainInformation(path, ValveTrain(), defaults, WorkingMaxRPM()) == records::ConfigRead::Read;
 }
 
 int TestRunSubsystem::CycleType() const { return configs_.cycle->info.CycleType; }

@@ -201,9 +201,6 @@ public:
     // it was being stopped.
     static QString FoundTurningText(double rpm);
     static QString StartedAtDriveText(double rpm);
-    // The motor as the read-outs show it (the screen's items, ACT RPM): the drive's last word, and
-    // while the stop holds the line the freshest of the watch's read (518) and the replies.
-    drive::MotorReading MotorShown() const;
 
 signals:
     // The run's phase changed (Phase() gives the new one).
@@ -270,13 +267,10 @@ private:
     void MotorCommanded();
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
-    // The actual speed shown while the drive stops (MotorShown) and at rest, on the screen's
-    // items and the tool box alike.
-    void ShowSpeedWhileStopping();
+    // The drive at rest once its stop was confirmed, on the screen's items and the tool box alike.
     void ShowDriveAtRest();
-    // tick: when the drive gave the speed (common clock); -1 for a speed known without a reading (rest).
-    void ShowActualRPM(int16_t rpm, qint64 tick = -1);
-    // The motor as the drive told it, on the items and the tool box: hatched when unknown or old.
+    // Each new reading of the motor, as its owner announces it, on the items and the tool box:
+    // hatched when unknown or old.
     void ShowMotorAsTold(const drive::MotorReading& m);
     // A motor turning that no test of this run set turning: stopped through the one stop, told once
     // until the drive says it is at rest again.

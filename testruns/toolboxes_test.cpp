@@ -414,31 +414,16 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
         EXPECT_EQ(runs.State().CycleStepIndex, 1);
     }
 
-    // The read-outs: what went to the drive; the drive's speed only when it gives one.
+    // The read-outs: COM RPM what went to the drive; ACT RPM each reading the motor's owner announces,
+    // never a read of the tool box's own.
     tb->UpdateRPMDisplay();
     EXPECT_EQ(tb->ComRPM->Value(), 2500.0);
-    f.drive.rpm = QStringLiteral("2497");
-    tb->UpdateRPMDisplay();
+    f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 2497, true};
+    f.driveOperation.AnnounceMotor();
     EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
-    f.drive.rpm = QStringLiteral("0");
-    tb->UpdateRPMDisplay();
-    f.drive.ready = false;
     f.drive.rpm = QStringLiteral("1234");
     tb->UpdateRPMDisplay();
     EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
-    // A busy line is tried again soon, not a whole refresh later.
-    EXPECT_EQ(tb->tmrRPM->interval(), frmCycleToolbox::kBusyRetryMs);
-    f.drive.ready = true;
-    tb->UpdateRPMDisplay();
-    EXPECT_EQ(tb->ActRPM->Value(), 1234.0);
-    EXPECT_EQ(tb->tmrRPM->interval(), frmCycleToolbox::kRefreshMs);
-    f.drive.rpm = QStringLiteral("2497");
-    tb->UpdateRPMDisplay();
-    // Nor while a stop holds the line: the stop sequence shows the speed then.
-    f.drive.stopRequest = true;
-    tb->UpdateRPMDisplay();
-    EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
-    f.drive.stopRequest = false;
 
     // Next goes back to the table, from the step the typed RPM left as it was.
     tb->NextRPM();

@@ -44,6 +44,11 @@ public:
     // before the beat's poll: a stop's request holds the line, but where it says the run's motor is at
     // rest (the drive confirmed the stop, and the run is in its end).
     virtual void OnMotorBeat(std::function<void()> /*beat*/, std::function<bool()> /*atRest*/ = {}) {}
+    // Told each new reading of the motor, as Motor() gives it (at the beat, or when announced at once
+    // below): what shows, stores and judges the motor's speed takes it from here. One listener; empty: none.
+    virtual void OnMotorReading(std::function<void(const drive::MotorReading&)> /*reading*/) {}
+    // A reply just came (the stop's own poll): its reading is announced now, not at the next beat.
+    virtual void AnnounceMotor() {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     // Off: the wait ends as soon as `keepOn` holds, and the pump then stays on. True when the pump
     // was switched as asked.

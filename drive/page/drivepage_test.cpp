@@ -720,7 +720,7 @@ TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsKeepThePagesValues) {
     EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
     for (const char* p : {"415", "327", "328", "205"}) EXPECT_EQ(link.store.value(QLatin1String(p)), "5000") << p;
     EXPECT_EQ(link.maxRPM, 5000);
-    EXPECT_EQ(MaxRPM, 5000);
+    EXPECT_EQ(WorkingMaxRPM(), 5000);
     EXPECT_EQ(Value("205"), QStringLiteral("10000 RPM (the drive holds 5000)")) << Value("205").toStdString();
     EXPECT_FALSE(DriveParamsChanged);
     SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
@@ -863,7 +863,7 @@ TEST_F(DrivePageScaleTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSid
                            "switched on."}));
     EXPECT_FALSE(scale.Settled());
     EXPECT_EQ(link.maxRPM, 10000);
-    EXPECT_EQ(MaxRPM, 5000);
+    EXPECT_EQ(WorkingMaxRPM(), 5000);
 
     boxes.Clear();
     link.readOverride.clear();
@@ -871,5 +871,5 @@ TEST_F(DrivePageScaleTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSid
     Trigger(kUploadGroup);
     EXPECT_TRUE(scale.Settled());
     EXPECT_EQ(link.maxRPM, 10000);
-    EXPECT_EQ(MaxRPM, 5000);
+    EXPECT_EQ(WorkingMaxRPM(), 5000);
 }

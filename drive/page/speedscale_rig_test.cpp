@@ -130,7 +130,7 @@ protected:
         MaxRPM = settingsMax;
         MaxFrequency = 75.1f;
         op->SetupDrive();
-        if (configurations) configurations->HoldStepsToMaximum(MaxRPM);
+        if (configurations) configurations->HoldStepsToMaximum(WorkingMaxRPM());
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
     // The drive is connected and usable for commanding.
@@ -150,8 +150,8 @@ protected:
         if (!InUse()) return;  // not usable: no speed goes out at all
         if (op->Scale().Settled()) EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
         else EXPECT_GE(control->MaxRPM(), DriveHolds()) << step.toStdString();
-        EXPECT_LE(MaxRPM, DriveHolds()) << step.toStdString();
-        EXPECT_LE(MaxRPM, control->MaxRPM()) << step.toStdString();
+        EXPECT_LE(WorkingMaxRPM(), DriveHolds()) << step.toStdString();
+        EXPECT_LE(WorkingMaxRPM(), control->MaxRPM()) << step.toStdString();
     }
 
     // The Actual RPM shown is the motor's, within 5 % or 20 RPM, at some moment of the read that gave
