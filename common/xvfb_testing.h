@@ -128,6 +128,9 @@ inline bool RunTestOnDisplay(const QString& display, const char* childVariable, 
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
     env.remove(QStringLiteral("MORVANEL_DIALOG_SCRIPT"));
+    // The one test named runs whatever shard of the program this one is.
+    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
