@@ -122,7 +122,10 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
     const QList<qint64> stops = rig.StopTelegramTimes();
     ASSERT_GE(stops.size(), 2);
     RecordProperty("FirstStopAfterEscMs", static_cast<int>(stops.first() - escAt));
-    for (int i = 1; i < stops.size(); ++i) EXPECT_GE(stops.at(i) - stops.at(i - 1), 1000);
+    // Times are when the rig took each command: one that waited behind the exchange under way came
+    // later than it was meant, and the next one's gap looks shorter by that wait.
+    constexpr qint64 kExchangeMs = 100;
+    for (int i = 1; i < stops.size(); ++i) EXPECT_GE(stops.at(i) - stops.at(i - 1), 1000 - kExchangeMs);
 }
 
 // The stop is retried for as long as the drive is silent; the operator is told once, Start is refused,
