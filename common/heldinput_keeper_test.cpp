@@ -4,6 +4,7 @@
 #include "common/heldinput.h"
 #include "common/modal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -456,6 +457,48 @@ TEST_F(HeldInput, AShortcutMadeAtHandOutKeepsItsPlace) {
     HandOut(log, 2);
     HandOut(log, 3);
     EXPECT_EQ(log, (QStringList{QStringLiteral("shortcut F5"), QStringLiteral("other:press")}));
+}
+
+}  // namespace
+
+namespace {
+
+// A key kept for a window that was hidden or closed before it is handed out acts nowhere: the window
+// system gives no key to a window that is not shown, and its focus widget is not the operator's to
+// press any more. A window still shown gets it (the control row).
+TEST(HeldInputHidden, AKeyKeptForAWindowNoLongerShownDoesNotAct) {
+    common::FakeClock clock{1000, 1};
+    const common::ScopedClock scoped{clock};
+    const struct {
+        const char* name;
+        std::function<void(QWidget&)> meanwhile;
+        int clicks;
+    } cases[] = {{"still shown", [](QWidget&) {}, 1},
+                 {"hidden", [](QWidget& w) { w.hide(); }, 0},
+                 {"closed", [](QWidget& w) { w.close(); }, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget top;
+        auto* button = new QPushButton(QStringLiteral("ok"), &top);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        top.show();
+        top.activateWindow();
+        button->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(top.focusWidget(), button);
+        {
+            const common::InputHold hold;
+            Key(top.windowHandle(), QEvent::KeyPress, Qt::Key_Space);
+            Key(top.windowHandle(), QEvent::KeyRelease, Qt::Key_Space);
+            common::Wait(20);
+            ASSERT_EQ(common::KeptInputCount(), 2);
+            c.meanwhile(top);
+        }
+        for (int i = 0; i < 200 && common::KeptInputCount() > 0; ++i) QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 }  // namespace

@@ -292,3 +292,55 @@ TEST_F(InputGate, TheBoxInFrontAndWhatItOpenedTakeTheirInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key kept during a hold goes, when handed out, where the window system's keys go then: to the
+// popup that is open, or to the widget that grabs the keyboard. The gate judges it there, as it
+// judges the same key live: neither the menu nobody's operation opened nor the button outside the
+// operation acts, though the focus of the key's window is the operation's own control.
+TEST_F(InputGate, AKeptKeyIsJudgedWhereItGoesAsTheLiveKeyIs) {
+    enum class Takes { Menu, Grabber };
+    const struct {
+        const char* name;
+        Takes takes;
+        int key;
+    } cases[] = {{"an open menu", Takes::Menu, Qt::Key_Return}, {"a keyboard grabber", Takes::Grabber, Qt::Key_Space}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        int menuActs = 0;
+        QAction* act = menu.addAction(QStringLiteral("act"));
+        QObject::connect(act, &QAction::triggered, [&] { ++menuActs; });
+        const int otherBefore = otherClicks;
+        own->activateWindow();
+        own->setFocus();
+        Turn();
+        common::Operation op(common::OperationKind::Transfer);
+        op.Own(own);
+        {
+            const common::InputHold hold;
+            PostKey(own->windowHandle(), c.key);
+            common::Wait(20);
+            ASSERT_EQ(common::KeptInputCount(), 2);
+            // Opened after the key came, before it is handed out (as an earlier kept key may open it).
+            if (c.takes == Takes::Menu) {
+                menu.popup(QPoint(10, 10));
+                menu.setActiveAction(act);
+            } else {
+                other->grabKeyboard();
+            }
+            const QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            // Live, the key would be dropped now.
+            EXPECT_FALSE(common::InputAdmitted(own->windowHandle(), press));
+        }
+        Turn();
+        EXPECT_EQ(menuActs, 0) << "a kept key acted on the menu the live key may not reach";
+        EXPECT_EQ(otherClicks, otherBefore) << "a kept key acted on the grabber the live key may not reach";
+        other->releaseKeyboard();
+        menu.close();
+        Turn();
+    }
+}
+
+}  // namespace
