@@ -216,8 +216,6 @@ void DeliverFront() {
     // A press on a widget that was disabled when it came would not have reached it.
     if (next.underDisabled && next.pointer && next.pointer->type != QEvent::MouseButtonRelease) return;
     QWidget* target = next.pointer ? next.under.data() : nullptr;
-    if (!next.pointer && next.receiver && next.receiver->isWindowType())
-        target = qobject_cast<QWidget*>(static_cast<QWindow*>(next.receiver.data())->focusObject());
     auto [to, event] = Delivery(next);
     if (!to) return;
     // The gate judges it as it acts now: whatever came into hand meanwhile has its say.
