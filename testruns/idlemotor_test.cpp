@@ -289,6 +289,39 @@ TEST(IdleMotor, ARunsOwnMotorComingDownIsNotStoppedButARiseOrASpeedAfterTheConfi
     }
 }
 
+// The drive's confirmation that the test's motor came to rest outweighs what the drive told before it:
+// a speed read while the motor still came down (the line held by the stop since) is no start found at
+// the next beat, whether the beat comes at once or a moment later; a speed told after the confirmation
+// is.
+TEST(IdleMotor, ASpeedReadBeforeTheStopsConfirmationIsNoMotorFoundTurning) {
+    const struct {
+        const char* what;
+        double readBefore;  // the drive's last reading while the test's stop brought the motor down
+        int beatAfterMs;    // from that reading to the first beat after the confirmation
+        bool toldAfter;     // a new reading after the confirmation says 2000
+    } cases[] = {
+        {"coming down, the beat at once", 300, 100, false},
+        {"at full speed when the stop held the line", 2000, 400, false},
+        {"started after the confirmation", 300, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdleFixture f;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Tells(c.readBefore);
+        f.Beat();
+        f.clock.Advance(c.beatAfterMs);
+        f.drive.stopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+        if (c.toldAfter) f.Tells(2000);
+        f.Beat();
+        f.clock.Advance(200);
+        f.Beat();
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.toldAfter);
+        EXPECT_EQ(f.Told(), c.toldAfter ? 1 : 0);
+    }
+}
+
 // A motor found turning is held and told until the drive confirms its stop: the pump is held against
 // any output's timing from the finding to the confirmation, and the bar's "Stopping the drive!" then
 // gives way to the confirmation, with why the drive was stopped kept.
