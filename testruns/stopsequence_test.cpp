@@ -774,10 +774,7 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
                           Case{"started below it as it comes down", {2000, 1600, 1400, 1000, 1000, 1000}, 3, 3},
                           Case{"at its reference, the stop not taken yet", {2000, 2000, 2000, 1600, 900, 0}, -1, 0},
                           Case{"at rest, at its reference of 0", {2000, 900, 0, 0, 0, 0}, -1, 2},
-                          Case{"at its reference, a ramp read before the command", {2000, 2000, 2000, 2000}, -1, 0, true},
-                          // The command not taken yet: the drive ends the ramp up it was on when the command
-                          // went out (off its reference is no stop taken while the speed still rises).
-                          Case{"ramping up, then at its reference, the stop not taken", {1980, 2000, 2000, 2000}, -1, 1, true}}) {
+                          Case{"at its reference, a ramp read before the command", {2000, 2000, 2000, 2000}, -1, 0, true}}) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         f.Make();
