@@ -121,6 +121,8 @@ struct Kept {
     QPointer<QWidget> under;
     QPointF inUnder;
     bool underDisabled = false;
+    // A key: its window was shown when it came (a key for a window closed since acts nowhere).
+    bool windowShown = false;
 };
 
 struct HandingOut {
@@ -167,6 +169,7 @@ Kept KeepCopy(QObject* receiver, const QEvent& e) {
     Kept k{receiver, {}, {}, {}, {}, false};
     if (e.type() == QEvent::KeyPress || e.type() == QEvent::KeyRelease) {
         k.event.reset(e.clone());
+        k.windowShown = static_cast<QWindow*>(receiver)->isVisible();
     } else if (e.type() == QEvent::Shortcut) {
         k.event.reset(e.clone());
     } else {
@@ -213,6 +216,7 @@ void DeliverFront() {
     Kept next = std::move(s.kept.front());
     s.kept.pop_front();
     if (!next.receiver || BlockedByModal(next.receiver)) return;
+    if (next.windowShown && !static_cast<QWindow*>(next.receiver.data())->isVisible()) return;
     // A press on a widget that was disabled when it came would not have reached it.
     if (next.underDisabled && next.pointer && next.pointer->type != QEvent::MouseButtonRelease) return;
     QWidget* target = next.pointer ? next.under.data() : nullptr;

@@ -62,7 +62,7 @@ void TestRunSubsystem::MotorBeat() {
         return;
     }
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.
-    if (drive_.Stopped()) ownStart_.AtRest();
+    if (drive_.Stopped()) ownStart_.AtRest(common::TickCount());
     const drive::MotorReading m = driveOperation_.Motor();
     ShowMotorAsTold(m);
     if (!m.Turning() || !display::ReadingFresh(m.tick)) {

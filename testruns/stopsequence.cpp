@@ -289,6 +289,7 @@ void StopSequence::PassOnce() {
 bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since) {
     bool started = false;
     double rpm = 0;
+    since = std::max(since, restAt_);
     if (speed.Known() && speed.tick >= since) {
         if (StopSequence::Rises(lowest_, speed.rpm)) {
             started = true;

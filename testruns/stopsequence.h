@@ -30,13 +30,18 @@ public:
     // speed: the motor's speed as shown; status: the drive's last status reply. True on a start, from
     // when it is judged against what the motor does after the stop sent again.
     bool Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since);
-    // The drive's own watch confirmed the stop: the motor came down to rest.
-    void AtRest() { lowest_ = std::min(lowest_, 0.0); }
+    // The drive's own watch confirmed the stop at `at`: the motor came down to rest, and a reading
+    // from before counts for nothing. Only the first confirmation's time is kept.
+    void AtRest(qint64 at) {
+        if (lowest_ > 0) restAt_ = at;
+        lowest_ = std::min(lowest_, 0.0);
+    }
     // The speed of the last start judged.
     double StartedRpm() const { return startedRpm_; }
 
 private:
     double lowest_ = std::numeric_limits<double>::infinity();
+    qint64 restAt_ = -1;      // when the drive confirmed the stop
     bool restSaid_ = false;   // a status since the stop's command said the motor is at rest
     bool stopTaken_ = false;  // a status since the stop's command said the drive is off its reference
     double startedRpm_ = 0;
