@@ -41,7 +41,7 @@ QString Report() {
         if (const QVariant t = top->property("text"); t.isValid()) {
             lines << QStringLiteral("text ") + t.toString().simplified();
             // A window with words of its own: a box to answer, or a notice that waits on nothing.
-            if (top->windowType() != Qt::ToolTip) lines << QStringLiteral("box 1");
+            if (top->windowType() != Qt::ToolTip) lines << QStringLiteral("box %1").arg(top->winId());
         }
         lines << QStringLiteral("exposed %1 %2").arg(cls).arg(top->windowHandle() && top->windowHandle()->isExposed() ? 1 : 0);
         if (QWidget* f = top->focusWidget()) {

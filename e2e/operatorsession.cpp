@@ -449,7 +449,7 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
     // Every box closed by Esc, one after the other, each once it has the keys (a box gets the focus
     // a while after it shows, or after the box before it closed).
     for (int i = 0; i < 6 && !o.ended; ++i) {
-        Wait([&] { return !BoxOpen() || FocusWindow() == others_.value(QStringLiteral("QMessageBox")); }, 10000);
+        Wait([&] { return !BoxOpen() || FocusWindow() == boxWindow_; }, 10000);
         if (BoxOpen()) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
         o.ended = Wait([&] { return !BoxOpen() && !running_ && stopped_; }, 10000);
     }
@@ -543,6 +543,7 @@ void OperatorSession::Poll() {
     values_.clear();
     others_.clear();
     boxOpen_ = false;
+    boxWindow_ = 0;
     readouts_.clear();
     strips_.clear();
     actRpm_ = -1;
@@ -556,7 +557,10 @@ void OperatorSession::Poll() {
         else if (f.size() == 4 && f.at(0) == QLatin1String("readout")) readouts_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), f.at(3) == QLatin1String("1"));
         else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
         else if (f.size() == 2 && f.at(0) == QLatin1String("actrpm")) actRpm_ = f.at(1).toDouble();
-        else if (f.size() == 2 && f.at(0) == QLatin1String("box")) boxOpen_ = true;
+        else if (f.size() == 2 && f.at(0) == QLatin1String("box")) {
+            boxOpen_ = true;
+            boxWindow_ = f.at(1).toULong();
+        }
         else if (f.size() == 2 && f.at(0) == QLatin1String("kept")) kept_ = f.at(1).toInt();
         else if (f.size() == 2 && f.at(0) == QLatin1String("loaded")) loaded_ = f.at(1) == QLatin1String("1");
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {

@@ -206,6 +206,7 @@ private:
     // The session opens no dialog itself.
     bool BoxOpen() const { return boxOpen_; }
     bool boxOpen_ = false;
+    unsigned long boxWindow_ = 0;          // the X id of the box shown, when one is
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, bool> exposed_;          // each shown window, by class: drawn on the screen
     // Every shown window drawn where the window manager put it: a click then lands where it was aimed.
