@@ -171,7 +171,6 @@ bool ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData
     if (!useOriginalData) {
         ResequenceControlInfo();
         if (state_.ControlsResequenced) {
-            const common::Filling::Scope loading(state_.LoadingControls);
             RemoveAllItems();
             const QScopedValueRollback<bool> rebuilding(state_.RebuildingScreen, true);
             BuildItems(state_.ControlCount);

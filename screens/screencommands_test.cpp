@@ -1,5 +1,8 @@
 #include "screens/screencommands.h"
 
+#include "screens/additem.h"
+#include "screens/designer.h"
+
 #include "common/testing.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -195,6 +198,52 @@ TEST_F(ScreenCommandsTest, DiscardAfterChangesKeepsCountsAndItemsInStep) {
         EXPECT_FALSE(state.ScreenSetupChanged);
         for (int i = 1; i <= kMaxControls; ++i) EXPECT_EQ(items.Container(i) != nullptr, i <= c.saved.size()) << i;
     }
+}
+
+// A screen built again from a file, the screen opened or the saved one brought back by No, keeps the
+// sizes the file holds: the designer takes its items' layout as no change of theirs, also for a size
+// no item can take (a negative width gives an item of none), which a later save writes as it was read.
+TEST_F(ScreenCommandsTest, AScreenBuiltAgainFromItsFileKeepsTheSizesTheFileHolds) {
+    PasteState paste;
+    ItemAdder adder(state, items, paste);
+    Designer designer(state, items, commands, adder, paste);
+    records::ControlArray a;
+    a.Resize(2);
+    a(1) = Item(ControlKind::LCD, 1, 10);
+    a(2) = Item(ControlKind::LCD, 2, 3000);
+    a(2).Width = -300;
+    const QString saved = commands.DefaultScreenFile();
+    const QString other = dir.filePath(QStringLiteral("Other.MSF"));
+    ASSERT_TRUE(WriteControlsINI(saved, a, a.Count()));
+    ASSERT_TRUE(WriteControlsINI(other, a, a.Count()));
+    const auto widths = [](const QString& path) {
+        records::ControlArray read;
+        int n = 0;
+        ReadControlsINI(path, read, n);
+        QList<float> out;
+        for (int i = 1; i <= n; ++i) out << read(i).Width;
+        return out;
+    };
+    StartUp();
+    ASSERT_EQ(items.Container(2)->Width(), 0);
+
+    // No to the question: the saved screen is built again; a move of the first item then saved.
+    state.ScreenSetupChanged = true;
+    script.QueueAnswer(dialogs::vbNo);
+    ASSERT_TRUE(commands.CheckForChangesToScreen());
+    EXPECT_FALSE(state.ScreenSetupChanged);
+    state.WorkingControls(1).Left = 5;
+    state.ScreenSetupChanged = true;
+    commands.SaveScreen();
+    EXPECT_EQ(widths(saved), (QList<float>{1500, -300}));
+
+    // The other screen opened, then saved as the screen in use.
+    script.QueueText(other);
+    commands.FileOpenScreen();
+    ASSERT_EQ(state.ControlCount, 2);
+    script.QueueAnswer(dialogs::vbYes);
+    ASSERT_TRUE(commands.CheckForChangesToScreen());
+    EXPECT_EQ(widths(saved), (QList<float>{1500, -300}));
 }
 
 TEST_F(ScreenCommandsTest, FailedSaveIsToldOnceAndKeepsTheScreenChanged) {

@@ -191,10 +191,7 @@ void TestScreen::SetupConfiguration() {
         connect(toolBox_, &frmToolBox::kindChosen, designer_.get(), &Designer::AddFromToolBox);
         connect(toolBox_, &frmToolBox::designAsked, this, [this] { designer_->FocusDesign(); });
     }
-    {
-        const common::Filling::Scope loading(state_.LoadingControls);
-        commands_->SetupConfiguration();
-    }
+    commands_->SetupConfiguration();
     // Nothing remembered: beside the screen's items, now on the design surface.
     core::PlaceToolWindow(toolBox_, shell_.Window(), basMorvanel::ToolBoxLeft, basMorvanel::ToolBoxTop,
                           core::PageRoom(items_->DesignSurface()));
@@ -207,7 +204,6 @@ void TestScreen::ShowToolBox(bool shown) {
 }
 
 void TestScreen::TransferControls(bool passToCycle) {
-    const common::Filling::Scope loading(state_.LoadingControls);
     items_->TransferControls(passToCycle);
 }
 
