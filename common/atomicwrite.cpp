@@ -25,6 +25,13 @@ std::function<void(const QString&)>& RenameObserver() {
     return observer;
 }
 
+std::function<void(const QString&)>& SyncObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+thread_local int tScratchWrites = 0;
+
 constexpr int kSuffixLength = 6;
 
 // When this program started (the library is loaded at its start); copies older than it are stale.
@@ -220,7 +227,11 @@ bool WriteFileAtomically(const QString& path, const std::function<bool(const Ato
         errno = ECANCELED;  // no write failed: the fill gave up, for a reason of its own
         return fail(QStringLiteral("The writing was given up before the end"));
     }
-    if (::fdatasync(work.fd) != 0) return abandon(errno);
+    const bool durable = tScratchWrites == 0;
+    if (durable) {
+        if (::fdatasync(work.fd) != 0) return abandon(errno);
+        if (SyncObserver()) SyncObserver()(path);
+    }
     const int closed = ::close(work.fd);
     work.fd = -1;
     if (closed != 0) return abandon(errno);
@@ -228,13 +239,17 @@ bool WriteFileAtomically(const QString& path, const std::function<bool(const Ato
         note.what != WriteNote::Untold && gCommitWatcher ? gCommitWatcher(path, note) : nullptr;
     if (::rename(copy.constData(), target.constData()) != 0) return abandon(errno);
     work.renamed = true;
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     if (RenameObserver()) RenameObserver()(path);
     if (committed) committed();
     return true;
 }
 
 void SetRenameObserver(std::function<void(const QString& path)> observer) { RenameObserver() = std::move(observer); }
+void SetSyncObserver(std::function<void(const QString& path)> observer) { SyncObserver() = std::move(observer); }
+
+ScratchWrites::ScratchWrites() { ++tScratchWrites; }
+ScratchWrites::~ScratchWrites() { --tScratchWrites; }
 
 int RemoveStaleWorkingCopies(const QString& path) {
     const QFileInfo info(path);

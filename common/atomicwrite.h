@@ -37,6 +37,19 @@ void WatchCommits(CommitWatcher watcher);
 // Tests: called after each rename that completes a write, with the path written (as a kill just then
 // would leave the disk).
 void SetRenameObserver(std::function<void(const QString& path)> observer);
+// Tests: called after each sync of a write's bytes to disk, with the path written.
+void SetSyncObserver(std::function<void(const QString& path)> observer);
+
+// While one stands on this thread, the writes are of files thrown away right after (a reader's
+// defaults read from a new file in a temporary folder): each is still written whole and renamed, but
+// neither its bytes nor its folder are synced to disk. Scopes nest.
+class ScratchWrites {
+public:
+    ScratchWrites();
+    ~ScratchWrites();
+    ScratchWrites(const ScratchWrites&) = delete;
+    ScratchWrites& operator=(const ScratchWrites&) = delete;
+};
 
 // Passes what is left of `in` to write, a chunk of 1 MiB at a time. False when a read or a write
 // failed; *readFailed (when given) tells that it was a read.

@@ -126,9 +126,11 @@ std::vector<int16_t> Configurations::DefaultValveTrainRpm() const
 
 records::CycleConfiguration Configurations::CycleDefaults() const
 {
-    // The reader's own defaults: it reads them from a new file, made where no file in use is touched.
+    // The reader's own defaults: it reads them from a new file, made where no file in use is touched
+    // and thrown away with its folder, so that nothing of it need reach the disk.
     records::CycleConfiguration cfg;
     QTemporaryDir dir;
+    const common::ScratchWrites scratch;
     const QString path = dir.filePath(QStringLiteral("Cycle Configurations.xml"));
     CycleFileContext context = FileContext();
     context.maxRPM = kUnheld;
@@ -141,6 +143,7 @@ records::ValveTrainConfiguration Configurations::ValveTrainDefaults() const
 {
     records::ValveTrainConfiguration cfg;
     QTemporaryDir dir;
+    const common::ScratchWrites scratch;
     const QString path = dir.filePath(QStringLiteral("ValveTrain Configurations.dat"));
     if (dir.isValid() && common::WriteFileAtomically(path, kNewValveTrainFile))
         records::ReadValveTrainInformation(path, cfg, DefaultValveTrainRpm(), kUnheld);

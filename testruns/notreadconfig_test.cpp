@@ -2,6 +2,7 @@
 // says so, and no way of saving the page writes over the file without the operator's Yes.
 #include "testruns/optionspages_testing.h"
 
+#include "common/atomicwrite.h"
 #include "common/backupkeeper.h"
 #include "common/testing.h"
 #include "common/vbtext.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -277,6 +279,8 @@ TEST(NotReadConfiguration, EveryWayOfSavingAsksFirstAndOnlyYesWritesThePage)
 }
 
 // A read that never ran (the load stopped before it) leaves the defaults in force as well.
+// The defaults are read from new files thrown away at once: nothing of them is synced to disk, while
+// every other write (here the readers' refill of a new file) is synced as ever.
 TEST(NotReadConfiguration, AConfigurationNeverReadIsTheDefaults)
 {
     Pages fx;
@@ -284,9 +288,15 @@ TEST(NotReadConfiguration, AConfigurationNeverReadIsTheDefaults)
     QWidget window;
     ctx.cycleHost = new QWidget(&window);
     ctx.valveTrainHost = new QWidget(&window);
+    QStringList synced;
+    common::SetSyncObserver([&](const QString& path) { synced << QFileInfo(path).fileName(); });
     Configurations unread(ctx);
+    EXPECT_TRUE(synced.isEmpty()) << synced.join(", ").toStdString();
     EXPECT_EQ(unread.Cycle(), NewCycleFileRead(fx));
     EXPECT_EQ(unread.ValveTrain(), NewValveTrainFileRead(fx));
+    common::SetSyncObserver({});
+    EXPECT_TRUE(synced.contains("Cycle Configurations.xml")) << synced.join(", ").toStdString();
+    EXPECT_TRUE(synced.contains("ValveTrain Configurations.dat")) << synced.join(", ").toStdString();
     unread.SetupCycleConfigurations(false);
     unread.SetupValveTrainConfigurations(false);
     EXPECT_EQ(unread.CyclePage().txtCycleTestDescription->text(), "Obrenta");
