@@ -82,6 +82,7 @@ public:
     bool Stopped() const override { return drive_.Stopped(); }
     float StopWatchFrequency() const override { return drive_.StopWatchFrequency(); }
     bool NotResponding() const override { return drive_.NotResponding(); }
+    int64_t StopTakenTick() const override { return drive_.StopTakenTick(); }
     void OnStopRead(StopReadReplied replied) override {
         QObject::disconnect(stopRead_);
         if (replied) stopRead_ = QObject::connect(&drive_, &DriveControl::stopReadReplied, std::move(replied));

@@ -84,6 +84,7 @@ public:
     bool Stopped() const override { return link_.Stopped(); }
     float StopWatchFrequency() const override { return link_.StopWatchFrequency(); }
     bool NotResponding() const override { return link_.NotResponding(); }
+    int64_t StopTakenTick() const override { return link_.StopTakenTick(); }
     void OnStopRead(StopReadReplied replied) override { link_.OnStopRead(std::move(replied)); }
     void SetNotResponding(bool on) override { link_.SetNotResponding(on); }
     bool StopDriveRequest() const override { return link_.StopDriveRequest(); }

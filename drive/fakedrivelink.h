@@ -104,8 +104,10 @@ public:
     void Stop(common::StopKey) override {
         speed = 0;
         stopped = stopsAtOnce;
+        if (!silent) stopTakenTick = common::TickCount();
         Log("stop");
     }
+    int64_t StopTakenTick() const override { return stopTakenTick; }
     bool Stopped() const override { return stopped; }
     // No stop watch runs here: it has read nothing.
     float StopWatchFrequency() const override { return -1; }
@@ -137,7 +139,7 @@ public:
     int16_t maxRPM = 20000;
     int16_t feedbackRPM = 0;
     StatusReply statusReply;
-    int64_t answerTick = -1, silenceTick = -1, speedReadTick = -1;
+    int64_t answerTick = -1, silenceTick = -1, speedReadTick = -1, stopTakenTick = -1;
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;

@@ -232,6 +232,7 @@ public:
         const bool ok = Exchange() && !Refusing();
         answered << ok;
         if (ok) {
+            stopTakenTick = Now();
             // A stop sent again while the motor comes down does not begin its ramp again.
             const qint64 rest = std::max(Now() + restMs, turningUntil);
             stoppedAt = stoppedAt >= 0 && Now() < stoppedAt ? std::min(stoppedAt, rest) : rest;

@@ -74,7 +74,7 @@ void TestRunSubsystem::MotorBeat() {
     }
     if (ownMotion_) {
         // Coming down after this run's own stop, unless the drive says it was started.
-        if (!ownStart_.Judge(m, m, -1)) return;
+        if (!ownStart_.Judge(m, m, -1, drive_.StopTakenTick())) return;
         ownMotion_ = false;
     }
     StopFoundTurning(m);

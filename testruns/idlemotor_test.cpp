@@ -292,17 +292,19 @@ TEST(IdleMotor, ARunsOwnMotorComingDownIsNotStoppedButARiseOrASpeedAfterTheConfi
 // The drive's confirmation that the test's motor came to rest outweighs what the drive told before it:
 // a speed read while the motor still came down (the line held by the stop since) is no start found at
 // the next beat, whether the beat comes at once or a moment later; a speed told after the confirmation
-// is.
+// is, also when it comes between two beats that each find the drive still confirming.
 TEST(IdleMotor, ASpeedReadBeforeTheStopsConfirmationIsNoMotorFoundTurning) {
     const struct {
         const char* what;
         double readBefore;  // the drive's last reading while the test's stop brought the motor down
         int beatAfterMs;    // from that reading to the first beat after the confirmation
         bool toldAfter;     // a new reading after the confirmation says 2000
+        bool betweenBeats = false;  // it comes 100 ms after that beat, 100 ms before the next
     } cases[] = {
         {"coming down, the beat at once", 300, 100, false},
         {"at full speed when the stop held the line", 2000, 400, false},
         {"started after the confirmation", 300, 100, true},
+        {"started between two beats after the confirmation", 300, 100, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,9 +315,11 @@ TEST(IdleMotor, ASpeedReadBeforeTheStopsConfirmationIsNoMotorFoundTurning) {
         f.clock.Advance(c.beatAfterMs);
         f.drive.stopped = true;
         ScopedRunRecord::Set(ports::RunPhase::Ended, false);
-        if (c.toldAfter) f.Tells(2000);
+        if (c.toldAfter && !c.betweenBeats) f.Tells(2000);
         f.Beat();
-        f.clock.Advance(200);
+        f.clock.Advance(100);
+        if (c.betweenBeats) f.Tells(2000);
+        f.clock.Advance(100);
         f.Beat();
         EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.toldAfter);
         EXPECT_EQ(f.Told(), c.toldAfter ? 1 : 0);

@@ -71,11 +71,7 @@ struct RunState {
     qint64 PauseDuration = 0;
     std::vector<float> StepTimes;  // slots 0..NumToAvgForDwellBetweenRPMs
     bool ElapsedTimeRunning = false;
-    // Stop sequence and pause.
-    qint64 StopSentTick = 0;
-    int UnansweredStops = 0;  // stop commands in a row the drive did not confirm
-    qint64 FirstStopTick = -1;         // the first stop command of the stop under way (-1: none yet)
-    bool StopUnconfirmedTold = false;  // the operator was told that the drive does not confirm it
+    // Pause.
     bool StepPaused = false;
     int PauseTestAnswer = 0;  // 0 none yet, 1 Continue, 3 Abort Test
     // Valve-train test.

@@ -154,11 +154,14 @@ public:
     }
     bool AtReference() override { return atReference ? atReference() : true; }
     void SetAtReference(bool) override {}
+    // The drive takes the stop unless the command goes unanswered (onStop may say so).
     void Stop(common::StopKey) override {
         ++stopCommands;
         stopped = false;
         if (onStop) onStop();
+        if (!notResponding) stopTakenTick = common::TickCount();
     }
+    int64_t StopTakenTick() const override { return stopTakenTick; }
     bool Stopped() const override { return stopped; }
     float StopWatchFrequency() const override { return stopWatchFrequency; }
     bool NotResponding() const override { return notResponding; }
@@ -226,6 +229,7 @@ public:
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;
+    int64_t stopTakenTick = -1;  // the drive's reply to a stop command last showed it taken
     QList<float> rampUps;
     QList<float> rampDowns;
     QString parameter;

@@ -554,6 +554,32 @@ TEST(RunWatch, ASlowerSpeedWhoseReplyWasLostIsJudgedAgainstTheSpeedBeforeUntilIt
     EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
 }
 
+// The drive's scale raised a quarter at its keypad: a manual test at 2000 RPM (ramps of 2 s) turns the
+// motor at 2500, too fast once the ramp and the readings' second have passed. A quarter of a second
+// into that, a faster step (3000 RPM) goes out as the line is cut: the drive takes it, its reply is
+// lost, and nothing is read for 2 s. The motor was too fast before the step and is after it (3750):
+// the reading from before the step, still the last one during the cut, does not count the motor's
+// haste anew, and the test stops at the first reading once the line is back.
+TEST(RunWatch, AFasterStepWhoseReplyWasLostDoesNotPutOffTheStopOfAMotorTooFastBeforeIt) {
+    WatchFixture f;
+    f.StartManual(2000, 2);
+    const qint64 sentAt = f.clock.NowMs();
+    f.Beat(3250, [&] { f.Reads(2500); });
+    ASSERT_FALSE(StopRequested()) << "stopped before the half second a motor too fast is let be";
+    f.clock.Advance(100);
+    f.drive.silent = f.drive.silentReads = true;
+    f.runs->Watch().Commanded(3000, f.clock.NowMs(), 2, false);
+    f.Beat(2000);
+    ASSERT_FALSE(StopRequested()) << "stopped on no new reading";
+    f.drive.silent = f.drive.silentReads = false;
+    const qint64 backAt = f.clock.NowMs();
+    f.Beat(3000, [&] { f.Reads(3750); });
+    ASSERT_TRUE(StopRequested());
+    EXPECT_LE(f.clock.NowMs() - backAt, RunWatch::kBeatMs) << "stopped " << f.clock.NowMs() - sentAt << " ms into the test";
+    EXPECT_EQ(f.dialogs.MessageTexts(),
+              QStringList{QStringLiteral("The motor turns at 3750 RPM, faster than the 3000 RPM commanded!\r\nStopping Test!")});
+}
+
 // A manual test at 2000 RPM whose line is lost in two ways: cut, given back for a second and cut
 // again; or the parameter reads silenced for a while (the drive still answering control telegrams,
 // the watch reading the speed itself) and then the line cut, before the reads were silent for the 2 s

@@ -1,8 +1,6 @@
 // The stop sequence (tmrStopDrive).
 #include "testruns/stopsequence.h"
 
-#include "testruns/testrunsubsystem.h"
-
 #include "common/clock.h"
 #include "common/operation.h"
 #include "common/stopkey.h"
@@ -10,6 +8,7 @@
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
 #include "core/leftuntold.h"
+#include "core/ports/driveoperation.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
@@ -50,15 +49,6 @@ QString CaptionText(StopSequence::Words words) {
 const QString kUnconfirmedStopRecord = QStringLiteral("Stop");
 }  // namespace
 
-// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
-// the window is left while the drive stops, and nothing more runs against the page.
-bool WindowGoes() { return FormUnloading; }
-
-void TestRunSubsystem::StopPass() { stop_.Pass(); }
-void TestRunSubsystem::StopForLeaving() { stop_.ForLeaving(); }
-bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); }
-QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
-
 void StopSequence::Pass() {
     // Under the last stop's box only the stop command goes out, again until the drive confirms it.
     if (lastBox_) {
@@ -72,7 +62,7 @@ void StopSequence::Pass() {
         if (ending_ && motorStopping_ && !overEnd_) {
             overEnd_ = true;
             if (FollowMotor()) {
-                r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+                shell_.StopTimer(core::ShellTimer::StopDrive);
                 r_.ShowDriveAtRest();
             }
             overEnd_ = false;
@@ -88,7 +78,7 @@ void StopSequence::Pass() {
 }
 
 void StopSequence::ForLeaving() {
-    r_.RequestStop(ports::StopReason::Leaving);
+    r_.RequestStop(ports::StopReason::Leaving, {});
     Pass();
 }
 
@@ -98,18 +88,18 @@ void StopSequence::TellWhy(const QString& why) {
 }
 
 bool StopSequence::Last(bool commanded) {
-    if (ValveTrainOnlyNoDrive || !r_.drive_.DriveConnected()) return true;
+    if (ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return true;
     // A stop under way gets its command once more too, whatever the drive said to the earlier ones.
     if (!commanded && !(pending_ && motorStopping_)) return true;
     // The sequence's last word: no pass runs after it, nor under its box.
-    r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-    r_.drive_.SetStopDriveRequest(true);
+    shell_.StopTimer(core::ShellTimer::StopDrive);
+    drive_.SetStopDriveRequest(true);
     // Cleared before the command: only this command's answer counts.
-    r_.drive_.SetNotResponding(false);
+    drive_.SetNotResponding(false);
     lastStop_ = true;
-    r_.drive_.Stop(common::StopKey());
+    drive_.Stop(common::StopKey());
     lastStop_ = false;
-    if (!r_.drive_.NotResponding()) return true;
+    if (!drive_.NotResponding()) return true;
     // The box below says it all: a notice of the sequence gives way to it.
     if (box_ && box_->IsOpen()) box_->Close();
     const QString nl = QStringLiteral("\r\n");
@@ -127,18 +117,18 @@ bool StopSequence::Last(bool commanded) {
         lastConfirmed_ = false;
         lastSentTick_ = common::TickCount();
         ShowCaption(Words::Silent);
-        r_.shell_.StartTimer(core::ShellTimer::StopDrive);
+        shell_.StartTimer(core::ShellTimer::StopDrive);
         dialogs::MsgBox(told + nl +
                             QStringLiteral("The stop command keeps being sent while this box is open; you are told "
                                            "when the drive confirms the stop."),
                         dialogs::vbExclamation, AppTitle);
-        r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+        shell_.StopTimer(core::ShellTimer::StopDrive);
         lastBox_ = false;
         return lastConfirmed_;
     }
     // No box can wait at the session's end: the error log, and the next start tells it.
     const QString logged = QStringLiteral("The session ended while the drive had not confirmed the stop: ") + told;
-    if (CErrHandler* log = r_.shell_.ErrorHandler()) log->LogUntold(QStringLiteral("StopSequence::Last"), logged);
+    if (CErrHandler* log = shell_.ErrorHandler()) log->LogUntold(QStringLiteral("StopSequence::Last"), logged);
     else qWarning("%s", qPrintable(logged));
     core::KeepUntold(kUnconfirmedStopRecord,
                      (atRest ? QStringLiteral("The program ended with the session while the line to the drive was lost "
@@ -153,11 +143,11 @@ bool StopSequence::Last(bool commanded) {
 void StopSequence::LastPass() {
     if (lastBusy_ || lastConfirmed_) return;
     const QScopedValueRollback<bool> busy(lastBusy_, true);
-    if (!r_.drive_.NotResponding()) {
+    if (!drive_.NotResponding()) {
         // The drive answered the last command: its watch tells when the motor rests.
-        if (r_.drive_.Stopped()) {
+        if (drive_.Stopped()) {
             lastConfirmed_ = true;
-            r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+            shell_.StopTimer(core::ShellTimer::StopDrive);
             ShowCaption(Words::None);
             r_.SetDriveCommanded(false);
             if (box_ && box_->IsOpen()) box_->Close();
@@ -166,19 +156,19 @@ void StopSequence::LastPass() {
         }
         if (common::TickCount() - lastSentTick_ <= MillisecondsBeforeRetryStopDrive) return;
     }
-    if (!r_.drive_.DriveReady()) return;
-    r_.drive_.SetNotResponding(false);
+    if (!drive_.DriveReady()) return;
+    drive_.SetNotResponding(false);
     lastSentTick_ = common::TickCount();
     const QScopedValueRollback<bool> last(lastStop_, true);
-    r_.drive_.Stop(common::StopKey());
+    drive_.Stop(common::StopKey());
 }
 
 void StopSequence::TellUnconfirmed() {
-    if (r_.st_.StopUnconfirmedTold) return;
+    if (unconfirmedTold_) return;
     // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
-    r_.st_.StopUnconfirmedTold = true;
-    r_.shell_.SetTestLock(false);
-    r_.shell_.SetEditLock(false);
+    unconfirmedTold_ = true;
+    shell_.SetTestLock(false);
+    shell_.SetEditLock(false);
     // The last stop's own box tells it as the program ends.
     if (lastStop_) return;
     // Told at once, however long the stop's own poll of a silent line still takes and however soon
@@ -201,12 +191,12 @@ void StopSequence::TellUnconfirmed() {
 bool StopSequence::LineLostAtRest() const {
     // A drive that answers its control telegrams (the stop's command among them) is no lost line: it
     // does not confirm the stop.
-    return !r_.drive_.AnswersWithoutValues() && AtRestWhenLastHeard();
+    return !drive_.AnswersWithoutValues() && AtRestWhenLastHeard();
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {
     // The motor as the drive last told it (the stop watch's polls are replies too).
-    const drive::MotorReading motor = r_.driveOperation_.Motor();
+    const drive::MotorReading motor = motor_.Motor();
     return motor.Known() && !motor.Turning();
 }
 
@@ -239,30 +229,30 @@ void StopSequence::ShowCaption(Words words) {
     using Part = core::CaptionPart;
     if (std::exchange(words_, words) == words) return;
     // The read-outs' word goes with the same caption: the silence is never said twice.
-    if (words == Words::Silent) r_.shell_.SetCaptionPart(Part::Silence, QString());
-    r_.shell_.SetCaptionPart(Part::Stop, CaptionText(words));
+    if (words == Words::Silent) shell_.SetCaptionPart(Part::Silence, QString());
+    shell_.SetCaptionPart(Part::Stop, CaptionText(words));
     r_.JudgeDriveSilence();
 }
 
 void StopSequence::Begin() {
     pending_ = true;
-    r_.stopAsked_ = true;
+    r_.KeepStopAsked();
     // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
     endsTest_ = armed_ ? armedInHand_ : !TestStopped();
     armed_ = false;
     if (endsTest_ && !ValveTrainOnlyNoDrive) r_.ClearToolBoxAndTimer();
     commandSent_ = false;
-    r_.st_.UnansweredStops = 0;
-    r_.st_.FirstStopTick = -1;
-    r_.st_.StopUnconfirmedTold = false;
+    unansweredStops_ = 0;
+    firstSentTick_ = -1;
+    unconfirmedTold_ = false;
     silentReads_ = 0;
     start_.Reset();
-    page_ = r_.shell_.CurrentPage();
+    page_ = shell_.CurrentPage();
     motorStopping_ = true;
     // A step held by the simple pause never comes now: the test no longer reads as paused.
     if (!r_.PauseWithStop()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
-    r_.screens_.ShowDriveReading(15, 0);
+    r_.ShowNoSpeedCommanded();
     if (!ValveTrainOnlyNoDrive && words_ == Words::None) ShowCaption(Words::Stopping);
     // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
     // stop sequence's too.
@@ -274,7 +264,7 @@ void StopSequence::PassOnce() {
     if (ValveTrainOnlyNoDrive) {
         r_.ClearToolBoxAndTimer();
         if (EndWaits()) return;
-        r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+        shell_.StopTimer(core::ShellTimer::StopDrive);
         r_.SetDriveCommanded(false);
         DriveHasStopped(false);
         return;
@@ -282,14 +272,18 @@ void StopSequence::PassOnce() {
     if (!FollowMotor()) return;
     // The run still on the stack returns first (its waits end on the stop); then the end.
     if (EndWaits()) return;
-    r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+    shell_.StopTimer(core::ShellTimer::StopDrive);
     DriveHasStopped(true);
 }
 
-bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since) {
+bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since,
+                         qint64 takenAt) {
     bool started = false;
     double rpm = 0;
     since = std::max(since, restAt_);
+    // The drive's own reply to a stop command of this stop showed it taken: its reference is 0 from
+    // then until something at the drive starts the motor again.
+    if (takenAt_ < 0 && takenAt >= since) takenAt_ = takenAt;
     if (speed.Known() && speed.tick >= since) {
         if (StopSequence::Rises(lowest_, speed.rpm)) {
             started = true;
@@ -299,75 +293,77 @@ bool StartAtDrive::Judge(const drive::MotorReading& speed, const drive::MotorRea
         }
     }
     if (!started && status.Known() && status.tick >= since) {
-        if (status.running && (restSaid_ || (stopTaken_ && status.atReference))) {
+        // At a reference in a reply after the one that showed the stop taken: started again.
+        const bool atReferenceSinceTaken = takenAt_ >= 0 && status.tick > takenAt_ && status.atReference;
+        if (status.running && (restSaid_ || atReferenceSinceTaken)) {
             started = true;
             rpm = std::max(status.rpm, speed.Known() ? speed.rpm : 0.0);
         }
         if (!status.Turning()) restSaid_ = true;
-        if (!status.atReference) stopTaken_ = true;
     }
     if (!started) return false;
     // The stop goes again: what the motor does from here is judged anew.
     lowest_ = rpm;
-    restSaid_ = stopTaken_ = false;
+    restSaid_ = false;
+    takenAt_ = -1;
     startedRpm_ = rpm;
     return true;
 }
 
 bool StopSequence::MotorRose() {
-    if (r_.st_.FirstStopTick < 0) return false;
-    const drive::MotorReading m = r_.driveOperation_.Motor();
-    if (!start_.Judge(m, m, r_.st_.StopSentTick)) return false;
+    if (firstSentTick_ < 0) return false;
+    const drive::MotorReading m = motor_.Motor();
+    if (!start_.Judge(m, m, sentTick_, drive_.StopTakenTick())) return false;
     r_.TellStartedAtDrive(start_.StartedRpm());
     return true;
 }
 
 bool StopSequence::FollowMotor() {
-    r_.drive_.SetStopDriveRequest(true);
+    drive_.SetStopDriveRequest(true);
     // Shown at once: the screen's pass leaves the line to the stop.
-    if (r_.st_.FirstStopTick >= 0) r_.driveOperation_.AnnounceMotor();
+    if (firstSentTick_ >= 0) motor_.AnnounceMotor();
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
     const bool rose = MotorRose();
     if (rose) {
         // A stop the drive had confirmed (its end waits) is under way again, told again when it ends.
         if (!motorStopping_) {
             motorStopping_ = true;
-            r_.st_.StopUnconfirmedTold = false;
+            unconfirmedTold_ = false;
             silentReads_ = 0;
             ShowCaption(Words::Stopping);
         }
         commandSent_ = false;
-        r_.st_.UnansweredStops = 0;
+        unansweredStops_ = 0;
     }
     // Once a command of this stop went out, its confirmation counts also when the pass before let
     // the command go again (the line was busy then): a command sent anew would clear it.
-    if (!rose && (commandSent_ || r_.st_.UnansweredStops > 0 || r_.st_.FirstStopTick >= 0)) {
-        if (r_.drive_.Stopped()) {
+    if (!rose && (commandSent_ || unansweredStops_ > 0 || firstSentTick_ >= 0)) {
+        if (drive_.Stopped()) {
             // The motor is at rest: said at once, whatever still waits on the stack.
             Confirmed();
             return true;
         }
         // A motor still ramping down gets the command again after the retry time; only a command the
         // drive did not answer (or a watch that gave up) counts towards the message.
-        const bool unanswered = commandSent_ && r_.drive_.NotResponding();
-        if (unanswered || (commandSent_ && common::TickCount() - r_.st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
+        const bool unanswered = commandSent_ && drive_.NotResponding();
+        if (unanswered || (commandSent_ && common::TickCount() - sentTick_ > MillisecondsBeforeRetryStopDrive)) {
             commandSent_ = false;
-            if (unanswered) ++r_.st_.UnansweredStops;
+            if (unanswered) ++unansweredStops_;
         }
     }
     // An unanswered command goes out again once the retry time has passed since the last one.
     const bool due =
-        r_.st_.UnansweredStops == 0 || common::TickCount() - r_.st_.StopSentTick > MillisecondsBeforeRetryStopDrive;
-    if (r_.drive_.DriveReady() && !commandSent_ && due) {
+        unansweredStops_ == 0 || common::TickCount() - sentTick_ > MillisecondsBeforeRetryStopDrive;
+    if (drive_.DriveReady() && !commandSent_ && due) {
         // Cleared before the command, so that a command the drive does not confirm is seen.
-        r_.drive_.SetNotResponding(false);
+        drive_.SetNotResponding(false);
         // Counted from the command's start: its confirmation can take the drive's whole poll of a
         // silent line, and the limits and the retry time run from the telegram.
-        r_.st_.StopSentTick = common::TickCount();
-        if (r_.st_.FirstStopTick < 0) r_.st_.FirstStopTick = r_.st_.StopSentTick;
-        r_.drive_.Stop(common::StopKey());
+        sentTick_ = common::TickCount();
+        if (firstSentTick_ < 0) firstSentTick_ = sentTick_;
+        drive_.Stop(common::StopKey());
         commandSent_ = true;
-        r_.st_.ElapsedTimeRunning = false;
+        r_.StopElapsedTime();
     }
     if (UnconfirmedNow()) TellUnconfirmed();
     return false;
@@ -378,24 +374,24 @@ void StopSequence::StopInEnd() {
     ++runOnStops_;
     motorStopping_ = true;
     commandSent_ = false;
-    r_.st_.UnansweredStops = 0;
-    r_.st_.FirstStopTick = -1;
-    r_.st_.StopUnconfirmedTold = false;
+    unansweredStops_ = 0;
+    firstSentTick_ = -1;
+    unconfirmedTold_ = false;
     silentReads_ = 0;
     start_.Reset();
     ShowCaption(Words::Stopping);
 }
 
 bool StopSequence::UnconfirmedNow() const {
-    if (ValveTrainOnlyNoDrive || r_.drive_.Stopped()) return false;
-    const bool turningTooLong = r_.st_.FirstStopTick >= 0 && common::TickCount() - r_.st_.FirstStopTick > kTurningLimitMs;
+    if (ValveTrainOnlyNoDrive || drive_.Stopped()) return false;
+    const bool turningTooLong = firstSentTick_ >= 0 && common::TickCount() - firstSentTick_ > kTurningLimitMs;
     // Unanswered commands count while the last one is unanswered too: a drive that answered again is
     // not told as one that does not.
     return turningTooLong || silentReads_ >= kSilentReadsBeforeWord ||
-           (r_.st_.UnansweredStops >= kUnansweredStopsBeforeMessage && r_.drive_.NotResponding());
+           (unansweredStops_ >= kUnansweredStopsBeforeMessage && drive_.NotResponding());
 }
 
-bool StopSequence::EndMayRunNow() const { return r_.runDepth_ == 0 && common::StackFree(); }
+bool StopSequence::EndMayRunNow() const { return !r_.RunInProgress() && common::StackFree(); }
 
 bool StopSequence::EndWaits() {
     if (EndMayRunNow()) {
@@ -406,7 +402,7 @@ bool StopSequence::EndWaits() {
     if (common::StackFree()) return true;
     // The end runs from the queue the unload uses once the stack is free (or from a pass that finds
     // it free first).
-    endRun_.Run(&r_, [this] {
+    endRun_.Run(r_.Lifetime(), [this] {
         if (pending_) Pass();
     });
     return true;
@@ -427,11 +423,11 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     if (pumpOff) r_.ShowDriveAtRest();
     // The run has returned and no speed goes from here: a step that left the speed's priority on the
     // line (one a stop band held) no longer keeps the drive's polls off it through the end.
-    if (!ValveTrainOnlyNoDrive) r_.drive_.SetHighPriorityRequest(false);
+    if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
     if (!endsTest_) {
         // A pass with no test in hand (the window's double-click, a board fault between tests, a motor
         // found turning while a test was paused at rest: the pause goes on).
-        if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
+        if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
         r_.RunAtRest();
         pending_ = false;
         // The screen's pass left the line to the stop and was not armed again: with no test in hand
@@ -449,7 +445,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
         else {
             r_.ReleaseStopRequest();
-            r_.shell_.SetTestLock(false);
+            shell_.SetTestLock(false);
         }
     }
     r_.RunAtRest();
@@ -458,7 +454,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         // tests (the test ended as the operator answered).
         endsTest_ = false;
         r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Stopping);
-        r_.shell_.StartTimer(core::ShellTimer::StopDrive);
+        shell_.StartTimer(core::ShellTimer::StopDrive);
         return;
     }
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
@@ -482,7 +478,7 @@ QString StopSequence::LeaveQuestion() const {
     // to be stopping. A stop that ends no test (a motor found turning between tests, or after the
     // save question was answered) has no test to lose; a pause's has.
     const bool test = EndsTest() || paused;
-    if (motorStopping_ && (UnconfirmedNow() || silentReads_ > 0 || (r_.st_.UnansweredStops > 0 && r_.drive_.NotResponding())))
+    if (motorStopping_ && (UnconfirmedNow() || silentReads_ > 0 || (unansweredStops_ > 0 && drive_.NotResponding())))
         return QStringLiteral("The drive does not confirm the stop command!") + nl +
                (test ? QStringLiteral("Leave now, with the oil pump left on, and lose the test?")
                      : QStringLiteral("Leave now, with the oil pump left on?"));

@@ -5,31 +5,84 @@
 
 #include "common/clock.h"
 #include "core/ports/drivelink.h"
+#include "core/ports/testruns.h"
 
+#include <QObject>
 #include <QString>
 #include <algorithm>
 #include <limits>
 #include <memory>
 
+namespace core {
+class Shell;
+}
 namespace dialogs {
 class Notice;
+}
+namespace ports {
+class DriveOperation;
 }
 
 namespace testruns {
 
-class TestRunSubsystem;
+// What the stop sequence asks of the run it stops: its phase, the pause, what it shows of the test
+// in hand and the end of the test's page.
+class StoppedRun {
+public:
+    virtual ports::RunPhase Phase() const = 0;
+    virtual void SetPhase(ports::RunPhase phase) = 0;
+    // The phase with no test in hand.
+    virtual ports::RunPhase PhaseAtRest() const = 0;
+    virtual void RequestStop(ports::StopReason reason, const QString& why) = 0;
+    // The stop began: every wait of the test in hand sees a stop asked until the next start.
+    virtual void KeepStopAsked() = 0;
+    // The pause that stops the drive is in force.
+    virtual bool PauseWithStop() const = 0;
+    // The test no longer reads as paused.
+    virtual void ShowNotPaused() = 0;
+    virtual void SetDriveCommanded(bool on) = 0;
+    // From the stop's command on, no speed is commanded and the elapsed time stands.
+    virtual void ShowNoSpeedCommanded() = 0;
+    virtual void StopElapsedTime() = 0;
+    // The drive at rest once its stop was confirmed.
+    virtual void ShowDriveAtRest() = 0;
+    virtual void JudgeDriveSilence() = 0;
+    // A starter, a step or the real-time run is on the stack.
+    virtual bool RunInProgress() const = 0;
+    // The tool box and the step timer of the test in hand are reset.
+    virtual void ClearToolBoxAndTimer() = 0;
+    // The motor rose to rpm while the stop held it; a box of a motor found turning says the confirmation.
+    virtual void TellStartedAtDrive(double rpm) = 0;
+    virtual void TellFoundStopConfirmed() = 0;
+    // The run's step timer, its priority request and its simple pause back at rest.
+    virtual void RunAtRest() = 0;
+    virtual void ResumeLivePass() = 0;
+    virtual void ReleaseStopRequest() = 0;
+    // The end of the test's page (the pump's run-on, the save question).
+    virtual void EndCyclePage(bool pumpOff) = 0;
+    virtual void EndValveTrainPage(bool pumpOff) = 0;
+    // What that end would store.
+    virtual bool CycleTestToBeStored() const = 0;
+    virtual bool ValveTrainTestToBeStored() const = 0;
+    // What a pass queued for a free stack lives with: gone with it, the pass never runs.
+    virtual QObject* Lifetime() = 0;
+
+protected:
+    ~StoppedRun() = default;
+};
 
 // The motor a stop brings down, judged by the readings since the stop's last command (a reading
-// judged again changes nothing): it was started at the drive when its speed rises above the lowest read since (a reading's
-// jitter aside), or, whatever its speed, when the drive's status says it runs after it said the motor
-// was at rest, or says it runs at a reference it reached after it had taken the stop (whose
-// reference is 0).
+// judged again changes nothing): it was started at the drive when its speed rises above the lowest
+// read since (a reading's jitter aside), or, whatever its speed, when the drive's status says it runs
+// after it said the motor was at rest, or says it runs at a reference after the drive took the stop
+// (whose reference is 0). Before the drive took it, a ramp ending at the reference it had is no start.
 class StartAtDrive {
 public:
     void Reset() { *this = StartAtDrive(); }
-    // speed: the motor's speed as shown; status: the drive's last status reply. True on a start, from
-    // when it is judged against what the motor does after the stop sent again.
-    bool Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since);
+    // speed: the motor's speed as shown; status: the drive's last status reply; takenAt: when the
+    // drive's reply to a stop command last showed the stop taken (-1: never), counted from `since`
+    // on. True on a start, from when it is judged against what the motor does after the stop sent again.
+    bool Judge(const drive::MotorReading& speed, const drive::MotorReading& status, qint64 since, qint64 takenAt);
     // The drive's own watch confirmed the stop at `at`: the motor came down to rest, and a reading
     // from before counts for nothing. Only the first confirmation's time is kept.
     void AtRest(qint64 at) {
@@ -43,13 +96,14 @@ private:
     double lowest_ = std::numeric_limits<double>::infinity();
     qint64 restAt_ = -1;      // when the drive confirmed the stop
     bool restSaid_ = false;   // a status since the stop's command said the motor is at rest
-    bool stopTaken_ = false;  // a status since the stop's command said the drive is off its reference
+    qint64 takenAt_ = -1;     // the reply that showed the stop taken (-1: none since the command)
     double startedRpm_ = 0;
 };
 
 class StopSequence {
 public:
-    explicit StopSequence(TestRunSubsystem& runs) : r_(runs) {}
+    StopSequence(StoppedRun& run, core::Shell& shell, drive::DriveLink& drive, ports::DriveOperation& motor)
+        : r_(run), shell_(shell), drive_(drive), motor_(motor) {}
 
     // The words that tell a stop under way (a motor found turning) and its confirmation.
     static QString StoppingWords() { return QStringLiteral("Stopping the drive!"); }
@@ -113,6 +167,8 @@ public:
     enum class Words { None, Stopping, Silent };
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const { return words_ == Words::Silent; }
+    // The operator was told that the drive does not confirm the stop under way.
+    bool UnconfirmedTold() const { return pending_ && unconfirmedTold_; }
     // The drive does not confirm the stop as things stand: its last command unanswered after others,
     // its stop polls silent, or the motor turning past the limit.
     bool UnconfirmedNow() const;
@@ -151,7 +207,10 @@ private:
     void Confirmed();
     void DriveHasStopped(bool pumpOff);
 
-    TestRunSubsystem& r_;
+    StoppedRun& r_;
+    core::Shell& shell_;
+    drive::DriveLink& drive_;
+    ports::DriveOperation& motor_;
     bool busy_ = false;
     bool pending_ = false;
     bool motorStopping_ = false;  // waits for the drive to confirm the stop
@@ -160,6 +219,10 @@ private:
     bool armedInHand_ = false;
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
+    qint64 sentTick_ = 0;         // when the last stop command went out
+    int unansweredStops_ = 0;     // stop commands in a row the drive did not confirm
+    qint64 firstSentTick_ = -1;   // the first stop command of the stop under way (-1: none yet)
+    bool unconfirmedTold_ = false;  // the operator was told that the drive does not confirm it
     StartAtDrive start_;          // the motor as the stop brings it down
     bool lastStop_ = false;       // the program's last stop command is on the line
     bool lastBox_ = false;        // the last stop's box is open: its passes send the command again

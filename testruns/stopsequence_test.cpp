@@ -753,28 +753,42 @@ TEST(StopSequence, TheLastStopOnACutLineSaysWhatTheDriveLastTold) {
 // A motor started at the drive while its stop holds it: the pass that reads the start sends the stop
 // again (not after the retry time) and the operator is told, in the window and by a box that says
 // when the drive confirms. A start is a speed that rises, or, whatever the speed, a status that says
-// the drive runs after it said the motor was at rest, or that it runs at a reference it reached after
-// it took the stop. A motor coming down, with its readings' jitter, is no start, nor a drive at its
-// reference that has not taken the stop yet.
+// the drive runs after it said the motor was at rest, or that it runs at a reference after the drive's
+// reply to the stop command showed the stop taken. A motor coming down, with its readings' jitter, is
+// no start, nor a drive that ends its ramp at the reference it had before it took the stop (the
+// command's reply lost or not yet come): that stop is still confirmed.
 TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAndIsTold) {
+    struct Reading {
+        double rpm;
+        bool atReference = false;
+    };
     struct Case {
         const char* what;
-        std::vector<double> rpm;  // the drive's readings, 200 ms apart from the first command (after a
-                                  // start the drive takes the stop sent again)
-        int risesAt;              // the reading that tells the start (-1: none)
-        int atReferenceAt = -1;   // the reading from which the status says "at reference" (-1: none)
-        bool rampedBefore = false;  // the last reply before the command had the motor ramping up to
-                                    // 2000, and the command's own reply is lost
+        std::vector<Reading> readings;  // 200 ms apart from the first command (after a start the drive
+                                        // takes the stop sent again)
+        int risesAt;                    // the reading that tells the start (-1: none)
+        int takenAt = 0;  // the reading before which the drive's reply showed the stop taken (0: the
+                          // command's own reply; -1: none of them)
+        bool rampedBefore = false;  // the last reply before the command had the motor ramping up to 2000
+        bool againLost = false;     // the reply to the stop sent again is lost
     };
-    for (const Case& c : {Case{"coming down, a reading 40 RPM up", {2000, 1600, 1640, 1200, 800, 300}, -1},
-                          Case{"started at the keypad as it comes down", {2000, 1600, 1400, 1700, 1500, 900}, 3},
-                          Case{"at rest, then started", {2000, 900, 0, 0, 300, 200}, 4},
-                          Case{"at rest, then started 30 RPM", {2000, 900, 0, 0, 30, 30}, 4},
-                          Case{"started 20 RPM above it as it comes down", {2000, 1600, 1400, 1420, 1420, 1420}, 3, 3},
-                          Case{"started below it as it comes down", {2000, 1600, 1400, 1000, 1000, 1000}, 3, 3},
-                          Case{"at its reference, the stop not taken yet", {2000, 2000, 2000, 1600, 900, 0}, -1, 0},
-                          Case{"at rest, at its reference of 0", {2000, 900, 0, 0, 0, 0}, -1, 2},
-                          Case{"at its reference, a ramp read before the command", {2000, 2000, 2000, 2000}, -1, 0, true}}) {
+    const bool R = true;  // the status says "at reference"
+    for (const Case& c : {Case{"coming down, a reading 40 RPM up", {{2000}, {1600}, {1640}, {1200}, {800}, {300}}, -1},
+                          Case{"started at the keypad as it comes down", {{2000}, {1600}, {1400}, {1700}, {1500}, {900}}, 3},
+                          Case{"at rest, then started", {{2000}, {900}, {0}, {0}, {300}, {200}}, 4},
+                          Case{"at rest, then started 30 RPM", {{2000}, {900}, {0}, {0}, {30}, {30}}, 4},
+                          Case{"started 20 RPM above it as it comes down", {{2000}, {1600}, {1400}, {1420, R}, {1420}, {1420}}, 3},
+                          Case{"started below it as it comes down", {{2000}, {1600}, {1400}, {1000, R}, {1000}, {1000}}, 3},
+                          Case{"started below it, the reply to the stop sent again lost",
+                               {{2000}, {1600}, {1400}, {1000, R}, {1000, R}, {1000, R}}, 3, 0, false, true},
+                          Case{"started at its speed once the stop was taken late", {{2000, R}, {2000, R}, {1600}, {1600, R}}, 3, 2},
+                          Case{"at its reference, the stop not taken yet", {{2000, R}, {2000, R}, {2000, R}, {1600}, {900}, {0}}, -1, 3},
+                          Case{"at rest, at its reference of 0", {{2000}, {900}, {0, R}, {0, R}, {0, R}, {0, R}}, -1},
+                          Case{"at its reference, a ramp read before the command", {{2000, R}, {2000, R}, {2000, R}, {2000, R}}, -1, -1, true},
+                          Case{"ramping up, the command's reply lost, then at its reference",
+                               {{1980}, {2000, R}, {2000, R}, {2000, R}}, -1, -1, true},
+                          Case{"ramping up, then at its reference before the drive took the stop",
+                               {{1960}, {1990}, {2000, R}, {2000, R}, {1500}, {600}, {0}}, -1, 4, true}}) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         f.Make();
@@ -783,15 +797,18 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
         f.shell.PressStop();
         f.runs->StopPass();
         ASSERT_EQ(f.drive.stopCommands, 1);
+        if (c.takenAt != 0) f.drive.stopTakenTick = -1;
+        if (c.againLost) f.drive.onStop = [&f] { f.drive.notResponding = f.drive.stopCommands > 1; };
         // A pass before the drive's next reply: the one before the command is still the last.
         f.clock.Advance(50);
         f.runs->StopPass();
         int commandsAtRise = -1;
-        for (size_t i = 0; i < c.rpm.size(); ++i) {
-            f.clock.Advance(200);
-            const bool atReference = c.atReferenceAt >= 0 && static_cast<int>(i) >= c.atReferenceAt &&
-                                     (c.risesAt < 0 || static_cast<int>(i) <= c.risesAt);
-            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), c.rpm[i], c.rpm[i] > 0, false, atReference};
+        for (size_t i = 0; i < c.readings.size(); ++i) {
+            f.clock.Advance(100);
+            if (static_cast<int>(i) == c.takenAt && i > 0) f.drive.stopTakenTick = f.clock.NowMs();
+            f.clock.Advance(100);
+            const Reading& r = c.readings[i];
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), r.rpm, r.rpm > 0, false, r.atReference};
             f.runs->StopPass();
             QCoreApplication::processEvents();
             if (static_cast<int>(i) == c.risesAt) commandsAtRise = f.drive.stopCommands;
@@ -799,6 +816,10 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
         const auto told = [](const QStringList& texts) { return texts.filter(QStringLiteral("started at the drive")); };
         if (c.risesAt < 0) {
             EXPECT_EQ(f.drive.stopCommands, 1);
+            // The drive confirms the stop: the test ends, and no start was told.
+            f.drive.stopped = true;
+            f.RunStopSequence();
+            EXPECT_TRUE(TestStopped());
             EXPECT_TRUE(told(f.shell.messages).isEmpty());
             EXPECT_TRUE(told(f.dialogs.MessageTexts()).isEmpty());
             continue;
@@ -808,7 +829,7 @@ TEST(StopSequence, AMotorStartedAtTheDriveDuringItsStopGetsTheStopAgainAtOnceAnd
         EXPECT_EQ(f.drive.stopCommands, 2);
         EXPECT_EQ(told(f.shell.messages).size(), 1);
         ASSERT_EQ(told(f.dialogs.OpenNotices()).size(), 1) << f.dialogs.OpenNotices().join('|').toStdString();
-        EXPECT_TRUE(told(f.dialogs.OpenNotices()).first().contains(QString::number(c.rpm[static_cast<size_t>(c.risesAt)])));
+        EXPECT_TRUE(told(f.dialogs.OpenNotices()).first().contains(QString::number(c.readings[static_cast<size_t>(c.risesAt)].rpm)));
         // The drive confirms the stop: the box says so.
         f.drive.stopped = true;
         f.RunStopSequence();

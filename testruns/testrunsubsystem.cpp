@@ -70,6 +70,18 @@ TestRunSubsystem::~TestRunSubsystem() {
     UnloadToolWindows();
 }
 
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
+// the window is left while the drive stops, and nothing more runs against the page.
+bool WindowGoes() { return FormUnloading; }
+
+void TestRunSubsystem::StopPass() { stop_.Pass(); }
+void TestRunSubsystem::StopForLeaving() { stop_.ForLeaving(); }
+bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); }
+QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
+void TestRunSubsystem::KeepStopAsked() { stopAsked_ = true; }
+void TestRunSubsystem::ShowNoSpeedCommanded() { screens_.ShowDriveReading(15, 0); }
+void TestRunSubsystem::StopElapsedTime() { st_.ElapsedTimeRunning = false; }
+
 bool TestRunSubsystem::CyclePageShown() const { return shell_.CurrentPage() == kCyclePage; }
 bool TestRunSubsystem::ValveTrainPageShown() const { return shell_.CurrentPage() == kValveTrainPage; }
 

@@ -36,7 +36,7 @@ namespace testruns {
 
 class RunWatch;
 
-class TestRunSubsystem : public QObject, public ports::TestRuns {
+class TestRunSubsystem : public QObject, public ports::TestRuns, private StoppedRun {
     Q_OBJECT
 public:
     // neighbours: the ports of the drive operation, screens, check info, database and live signals
@@ -73,7 +73,7 @@ public:
     bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
-    bool StopUnconfirmed() const override { return stop_.Pending() && st_.StopUnconfirmedTold; }
+    bool StopUnconfirmed() const override { return stop_.UnconfirmedTold(); }
     bool StopBetweenTests() const override { return Phase() == ports::RunPhase::Stopping && !stop_.EndsTest(); }
     QString LeaveQuestion() const override;
     QWidget* CycleToolbox() override;
@@ -102,7 +102,7 @@ public:
     void ChangeDriveSpeed();
     void CycleChangeDriveSpeed();
     void NextCycleAutoRPM();
-    void ClearToolBoxAndTimer();
+    void ClearToolBoxAndTimer() override;
     // The 16 values of one step and cycle into the data array.
     void UpdateCycleData(int cycle, int step);
     // The real-time run's dwell correction from the last cycle's duration.
@@ -157,7 +157,7 @@ public:
     // The last data-file write failed: its message (empty after a success).
     const QString& LastSaveError() const { return saveError_; }
     // A starter, a step or the real-time run is on the stack (waiting inside the event loop).
-    bool RunInProgress() const { return runDepth_ > 0; }
+    bool RunInProgress() const override { return runDepth_ > 0; }
     // The operator may ask a step or a collection now: the test runs, and no step is under way,
     // asked, held or paused.
     bool StepMayBeAsked() const;
@@ -171,7 +171,7 @@ public:
     // While the drive is commanded: a read of the drive went unanswered and none has been answered for
     // longer than a reading stays current. The caption then says that the speed is unknown (and, in
     // a test that stores its steps, that they are stored without drive readings) until an answer comes.
-    void JudgeDriveSilence();
+    void JudgeDriveSilence() override;
     bool DriveSilenceTold() const { return !shell_.CaptionPartWords(core::CaptionPart::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
     // A band that stops the test on a drive reading not current for this long while the motor is
@@ -208,15 +208,15 @@ signals:
 
 private:
     // The one writer of the phase: it compares, then emits PhaseChanged.
-    void SetPhase(ports::RunPhase phase);
+    void SetPhase(ports::RunPhase phase) override;
     // The phase a test in hand goes back to when a simple pause ends or its run-on ends.
     ports::RunPhase PhaseOfTestInHand() const;
     // The phase with no test in hand: Idle before the first test, Ended after.
-    ports::RunPhase PhaseAtRest() const;
+    ports::RunPhase PhaseAtRest() const override;
     // The kind of pause in force and the motor commanded, kept in the run's record beside the phase.
-    bool PauseWithStop() const { return basMorvanel::RunKeeper::Record().pauseStopsDrive; }
+    bool PauseWithStop() const override { return basMorvanel::RunKeeper::Record().pauseStopsDrive; }
     void SetPauseWithStop(bool on);
-    void SetDriveCommanded(bool on);
+    void SetDriveCommanded(bool on) override;
     // What the phase changing means for the bar, the tool boxes, the caption and the watch.
     void OnPhaseChanged();
     // The caption's "Paused" and the tool boxes' strip as ShowsPaused says.
@@ -268,7 +268,7 @@ private:
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
     // The drive at rest once its stop was confirmed, on the screen's items and the tool box alike.
-    void ShowDriveAtRest();
+    void ShowDriveAtRest() override;
     // Each new reading of the motor, as its owner announces it, on the items and the tool box:
     // hatched when unknown or old.
     void ShowMotorAsTold(const drive::MotorReading& m);
@@ -277,7 +277,7 @@ private:
     void StopFoundTurning(const drive::MotorReading& m);
     // The motor rose to rpm while this run's stop held it: started at the drive (the stop sends its
     // command again itself). Told as a motor found turning is.
-    void TellStartedAtDrive(double rpm);
+    void TellStartedAtDrive(double rpm) override;
     // `told` at once, in the window and by a box nothing waits for, once until the motor is at rest.
     void TellTurning(const QString& told);
     bool foundTurningTold_ = false;
@@ -288,7 +288,7 @@ private:
     std::shared_ptr<dialogs::Notice> foundBox_;
     QString foundTold_;  // what that box and the bar told last
     // The drive confirmed a stop: the box of a motor found turning, still open, says so as the bar does.
-    void TellFoundStopConfirmed();
+    void TellFoundStopConfirmed() override;
     std::shared_ptr<dialogs::Notice> continueRefused_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
@@ -296,15 +296,15 @@ private:
     float PumpRunOnSeconds() const;
     // Switches the pump off after its run-on; the caption says what the program waits for meanwhile.
     void PumpOffAfterRunOn();
-    void EndCyclePage(bool pumpOff);
-    void EndValveTrainPage(bool pumpOff);
+    void EndCyclePage(bool pumpOff) override;
+    void EndValveTrainPage(bool pumpOff) override;
     // What the end of the test offers to store: a cycle test by its mode's rule, with a strip chart,
     // a step to collect and step data stored; a valve-train test with a step collected.
-    bool CycleTestToBeStored() const;
+    bool CycleTestToBeStored() const override;
     // The test stored step values in its data array (a collecting automatic or real-time test).
     bool CycleStepDataStored() const;
     bool AlarmMadeTheStop() const;
-    bool ValveTrainTestToBeStored() const;
+    bool ValveTrainTestToBeStored() const override;
     // Why a cycle test keeps no data ("it stopped before any step was stored"); empty when it is
     // stored. The one rule of what a cycle test keeps.
     QString CycleDataNotKept() const;
@@ -322,12 +322,12 @@ private:
     void TellTestEndedWithoutData(const QString& lost);
     // The run's step timer, its high-priority request and its simple pause back at rest (the stop's
     // own requests are the stop sequence's).
-    void RunAtRest();
+    void RunAtRest() override;
     // A test's end lets the line go: the stop's request ends, unless a stop asked meanwhile still has
     // the motor to stop (one found turning under the save question).
-    void ReleaseStopRequest();
+    void ReleaseStopRequest() override;
     // The end of a cycle test lets the screen's live pass run again, its stop request released.
-    void ResumeLivePass();
+    void ResumeLivePass() override;
     // Continue while a motor found turning during the pause is being stopped: told why, and the pause
     // window back for Continue once it is at rest.
     void RefuseContinue();
@@ -335,7 +335,7 @@ private:
     // The question before a paused test is aborted; false (and the pause window back) on No.
     bool AbortConfirmed();
     // The test no longer reads as paused (it stops or was aborted).
-    void ShowNotPaused();
+    void ShowNotPaused() override;
     // The pause window's answers the poll acts on, and the Stop of a test paused at rest.
     static constexpr int kPauseContinue = 1;
     static constexpr int kPauseAbort = 3;
@@ -454,9 +454,13 @@ private:
     QPointer<QWidget> rawData_;
     std::unique_ptr<VTTrace> trace_;
     RunWatch* watch_ = nullptr;
+    // What the stop sequence asks of the run besides the above.
+    void KeepStopAsked() override;
+    void ShowNoSpeedCommanded() override;
+    void StopElapsedTime() override;
+    QObject* Lifetime() override { return this; }
     // Every stop and every way out: the one sequence.
-    friend class StopSequence;
-    StopSequence stop_{*this};
+    StopSequence stop_{*this, shell_, drive_, driveOperation_};
 };
 
 // The program unloads (the pump's run-on ended early for it): the test goes with the window, and

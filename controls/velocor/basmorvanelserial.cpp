@@ -415,6 +415,12 @@ QString SendStopCommand(serial::SerialLink& port, common::StopKey, bool* answere
         const QByteArray reply = Exchange(port, telegram, OnStop::GoOn);
         if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
+        // Taken: the drive runs on the line's control word (bit 9) and not at a reference (bits 11
+        // and 8 together would be a ramp ended at the reference it had).
+        const uint16_t status = LinkState().StatusWord;
+        constexpr uint16_t kBusControl = 0x0200, kRunning = 0x0800, kAtReference = 0x0100;
+        if ((status & kBusControl) && (status & (kRunning | kAtReference)) != (kRunning | kAtReference))
+            LinkState().StopTakenTick = LinkState().StatusTick;
         if (answered) *answered = true;
         return true;
     });

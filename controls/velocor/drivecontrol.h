@@ -101,6 +101,8 @@ public:
     // What the last reply of any kind carried, and when (-1: none).
     quint16 LastStatusWord() const { return basMorvanelSerial::LinkState().StatusWord; }
     quint16 LastMainActual() const { return basMorvanelSerial::LinkState().MainActual; }
+    // When the drive's reply to a stop command last showed the stop taken (-1: never).
+    qint64 StopTakenTick() const { return basMorvanelSerial::LinkState().StopTakenTick; }
     qint64 LastStatusTick() const { return basMorvanelSerial::LinkState().StatusTick; }
     Q_INVOKABLE QString ReadParameter();
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);

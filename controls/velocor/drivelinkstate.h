@@ -45,6 +45,9 @@ struct DriveLinkState {
     uint16_t StatusWord = 0;
     uint16_t MainActual = 0;
     int64_t StatusTick = -1;
+    // When the drive's reply to a stop command last showed the stop taken: the drive on the line's
+    // control and not running at a reference (-1: never).
+    int64_t StopTakenTick = -1;
 
     // Last good readings.
     int32_t MeasuredRPM = 0;

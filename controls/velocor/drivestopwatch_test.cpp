@@ -414,6 +414,34 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsThatTheDriveDoesNotConfirmEndsTheWa
     EXPECT_FALSE(control->StopWatchRunning());
 }
 
+// The stop's own reply tells when the drive took it: the drive on the line's control word (bit 9) and
+// not running at a reference (bits 11 and 8 together: a ramp that ended at the reference it had). Any
+// other reply, or none, leaves the time the drive last took a stop as it was.
+TEST_F(StopWatch, TheStopsReplyTellsWhenTheDriveTookIt) {
+    struct Case {
+        const char* what;
+        uint16_t status;
+        bool silent;
+        bool taken;
+    };
+    for (const Case& c : {Case{"coming down", 0x0A03, false, true}, Case{"at rest, at its reference of 0", 0x0303, false, true},
+                          Case{"running at its reference", 0x0B03, false, false},
+                          Case{"not on the line's control word", 0x0803, false, false},
+                          Case{"no reply", 0x0A03, true, false}}) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(100);
+        const qint64 before = control->StopTakenTick();
+        const qint64 sentAt = common::TickCount();
+        drive.status = c.status;
+        drive.silent = c.silent;
+        Script515({0});
+        control->StopDrive(common::TestStopKey());
+        EXPECT_EQ(control->StopTakenTick() >= sentAt, c.taken);
+        if (!c.taken) EXPECT_EQ(control->StopTakenTick(), before);
+        drive.silent = false;
+    }
+}
+
 TEST_F(StopWatch, StopWithThePortClosedIsNotRespondingWithoutRaising) {
     control->CloseSerialPort();
     EXPECT_NO_THROW(control->StopDrive(common::TestStopKey()));

@@ -135,6 +135,10 @@ public:
     virtual float StopWatchFrequency() const = 0;
     // The stop watch found the drive silent after a stop command.
     virtual bool NotResponding() const = 0;
+    // When the drive's reply to a stop command last showed the stop taken (common clock; -1: never):
+    // the drive takes its commands from the line and does not run at a reference. Until then a drive
+    // that ends a ramp at the reference it had has not been started again.
+    virtual int64_t StopTakenTick() const { return -1; }
     // Told after each telegram of the stop's own (its command, the confirmation's polls and the
     // watch's): whether the drive answered it. Empty: nobody.
     using StopReadReplied = std::function<void(bool answered)>;
