@@ -443,7 +443,6 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
                 raw[static_cast<size_t>(i)] = static_cast<int16_t>((1000 + (deg < 360 ? deg : 720 - deg) * 5) << 4);
             }
             if (timeOut) {
-                f.drive.stopRequest = true;
                 f.shell.AlarmStop();
                 if (!noDrive) passesInside = f.RunStopSequence(200);
             }

@@ -103,7 +103,7 @@ bool StopSequence::Last(bool commanded) {
     if (!commanded && !(pending_ && motorStopping_)) return true;
     // The sequence's last word: no pass runs after it, nor under its box.
     r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-    r_.drive_.SetStopDriveRequest(true);
+    lineHeld_ = true;
     // Cleared before the command: only this command's answer counts.
     r_.drive_.SetNotResponding(false);
     lastStop_ = true;
@@ -323,7 +323,7 @@ bool StopSequence::MotorRose() {
 }
 
 bool StopSequence::FollowMotor() {
-    r_.drive_.SetStopDriveRequest(true);
+    lineHeld_ = true;
     // Shown at once: the screen's pass leaves the line to the stop.
     if (r_.st_.FirstStopTick >= 0) r_.driveOperation_.AnnounceMotor();
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
@@ -431,7 +431,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     if (!endsTest_) {
         // A pass with no test in hand (the window's double-click, a board fault between tests, a motor
         // found turning while a test was paused at rest: the pause goes on).
-        if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
+        lineHeld_ = false;
         r_.RunAtRest();
         pending_ = false;
         // The screen's pass left the line to the stop and was not armed again: with no test in hand
@@ -448,7 +448,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
         else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
         else {
-            r_.ReleaseStopRequest();
+            LetLineGo();
             r_.shell_.SetTestLock(false);
         }
     }
