@@ -415,6 +415,7 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     f.RunStopSequence();
     EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.drive.StopHoldsLine());  // the end let the line go
     EXPECT_EQ(questions, 1);  // two steps done: asked once, after the run
     AnalogDriversReady = false;
     ValveTrainOnlyNoDrive = false;
@@ -471,6 +472,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
         EXPECT_EQ(info.NumberStepsComplete, 2);
         f.RunStopSequence();
         EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.drive.StopHoldsLine());  // the end let the line go
         for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
         AnalogDriversReady = false;
         ValveTrainOnlyNoDrive = false;
