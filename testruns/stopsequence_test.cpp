@@ -651,6 +651,27 @@ TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQ
     EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
 }
 
+// The program's last stop with no stop before it (leaving while the motor is commanded): the line is
+// the stop's from its command on, and no speed goes out after it.
+TEST(StopSequence, TheLastStopHoldsTheLineFromItsCommand) {
+    RunsFixture f;
+    f.Make();
+    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    f.drive.SetSpeed(1000);
+    ASSERT_FALSE(f.drive.StopHoldsLine());
+    bool heldAtCommand = false;
+    f.drive.onStop = [&] {
+        heldAtCommand = f.drive.StopHoldsLine();
+        f.drive.stopped = true;
+    };
+    EXPECT_TRUE(f.runs->LastStop(true));
+    EXPECT_EQ(f.drive.stopCommands, 1);
+    EXPECT_TRUE(heldAtCommand);
+    EXPECT_TRUE(f.drive.StopHoldsLine());
+    f.drive.SetSpeed(2000);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+}
+
 // A stop begun with no speed commanded (the window's double-click, a board fault between tests) on a
 // silent line: leaving sends the stop command once more and tells it unconfirmed.
 TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
