@@ -66,7 +66,8 @@ struct LeavingRuns : ports::TestRuns {
     void Send() {
         if (!drive) return;
         inSequence = true;
-        drive->setStopDriveRequest(true);
+        // From its stop on the line is the sequence's, as the runs answer the control.
+        drive->SetStopHoldsLine([] { return true; });
         drive->StopDrive(common::TestStopKey());
         inSequence = false;
     }
@@ -248,7 +249,7 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         ASSERT_GT(stopAt, 0) << "no stop telegram after the close";
         EXPECT_TRUE(sent.at(stopAt).portOpen);
         EXPECT_FALSE(link->PortOpen());  // closed after the stop went out
-        EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());  // nothing is commanded after the stop
+        EXPECT_TRUE(f->Ui().Drive->StopHoldsLine());  // nothing is commanded after the stop
         const QStringList texts = dialogs.MessageTexts();
         EXPECT_EQ(texts.filter(c.testRunning ? QStringLiteral("Leave now, stop the motor and lose the test?") : runs.question).size(), 1)
             << texts.join('|').toStdString();
@@ -522,7 +523,7 @@ TEST_F(Leaving, YesToLeavingStopsTheMotorBeforeTheSaveQuestions) {
     dialogs.QueueAnswer(dialogs::vbYes);
     EXPECT_TRUE(f->MayLeave());
     EXPECT_EQ(rig.Stops(), 1);  // the page questions come after this
-    EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
+    EXPECT_TRUE(f->Ui().Drive->StopHoldsLine());
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(rig.link->PortOpen());
     ScopedRunRecord::Set(ports::RunPhase::Ended);
@@ -881,7 +882,7 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
                                                                    Qt::NoModifier));
         };
         // The stop sequence's pass polls the silent drive.
-        f->Ui().Drive->setStopDriveRequest(true);
+        f->Ui().Drive->SetStopHoldsLine([] { return true; });
         f->Ui().Drive->StopDrive(common::TestStopKey());
         const qint64 passEnd = clock.NowMs();
         clock.onIdle = nullptr;

@@ -254,7 +254,7 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 
 void frmMorvanel::StartTest() {
     if (!common::MayStart()) return;
-    const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
+    const bool driveReady = DriveConnected(*this) && !Drive->StopHoldsLine();
     // A stop between tests (a motor found turning): Start says why it waits, below.
     if (!TestStopped() && !ports_.runs->StopBetweenTests()) return;
     if (!ValveTrainOnlyNoDrive && !DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) {
@@ -269,7 +269,7 @@ void frmMorvanel::StartTest() {
     }
     if (!(ValveTrainOnlyNoDrive || driveReady)) {
         // A stop under way (a motor found turning, a stop not yet confirmed): Start says why it waits.
-        if (DriveConnected(*this) && Drive->StopDriveRequest() && (picCycle->isVisible() || picValveTrainBox->isVisible()))
+        if (DriveConnected(*this) && Drive->StopHoldsLine() && (picCycle->isVisible() || picValveTrainBox->isVisible()))
             dialogs::MsgBox(QStringLiteral("The drive is being stopped: no test starts until it confirms that the motor "
                                            "is at rest."),
                             dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);

@@ -554,7 +554,7 @@ TEST_F(Shell, StopAndEscEndAPausedTestAndADoubleClickRunsOneStopPass) {
     ValveTrainOnlyNoDrive = false;
     QTest::mouseDClick(f.get(), Qt::LeftButton);
     EXPECT_EQ(runs.stopPasses, 1);
-    EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
+    EXPECT_TRUE(f->Ui().Drive->StopHoldsLine());
     EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
     f->Ui().tmrStopDrive->stop();
 }
@@ -921,7 +921,7 @@ TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
         }
         EXPECT_TRUE(TestStopped());
         EXPECT_FALSE(DriveCommanded());
-        EXPECT_FALSE(drive.StopDriveRequest());
+        EXPECT_FALSE(drive.StopHoldsLine());
         EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
         int stops = 0;
         for (const QByteArray& t : link->Sent())
@@ -952,7 +952,7 @@ TEST_F(Shell, ArmingTheStopInsideAnExchangeEndsTheExchangeAtOnce) {
             if (armed || link->Sent().size() < 2) return;
             armed = true;
             f->ArmStop();
-            EXPECT_TRUE(drive.StopDriveRequest());
+            EXPECT_TRUE(drive.StopHoldsLine());
         };
         drive.setParameter("517");
         drive.ReadParameter();

@@ -15,7 +15,7 @@ void frmMorvanel::ShellPorts::Screens::UpdateCycleScreen() {
     f.Scan->Output1Request = false;
     f.Scan->Output2Request = false;
     f.Scan->Output3Request = false;
-    const bool stopping = f.Drive && f.Drive->StopDriveRequest();
+    const bool stopping = f.Drive && f.Drive->StopHoldsLine();
     if (!stopping && (DriveCommanded() || EnableOutputsWithDriveNotRunning)) f.Scan->UpdateOutputStates();
 }
 

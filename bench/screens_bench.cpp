@@ -63,7 +63,7 @@ public:
     int CurrentCycle() override { return 1; }
     int CurrentStep() override { return 1; }
     int CycleType() override { return 1; }
-    bool StopDriveRequest() override { return false; }
+    bool StopHoldsLine() override { return false; }
     bool DriveConnected() override { return true; }
     QString DriveRPM() override { return QStringLiteral("1500"); }
     int64_t TestStartTick() override { return 0; }

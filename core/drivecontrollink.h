@@ -88,8 +88,8 @@ public:
         if (replied) stopRead_ = QObject::connect(&drive_, &DriveControl::stopReadReplied, std::move(replied));
     }
     void SetNotResponding(bool on) override { drive_.setNotResponding(on); }
-    bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }
-    void SetStopDriveRequest(bool on) override { drive_.setStopDriveRequest(on); }
+    bool StopHoldsLine() const override { return drive_.StopHoldsLine(); }
+    void AskStopHoldsLine(std::function<bool()> holds) override { drive_.SetStopHoldsLine(std::move(holds)); }
 
 private:
     DriveControl& drive_;

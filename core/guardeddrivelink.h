@@ -87,8 +87,8 @@ public:
     int64_t StopTakenTick() const override { return link_.StopTakenTick(); }
     void OnStopRead(StopReadReplied replied) override { link_.OnStopRead(std::move(replied)); }
     void SetNotResponding(bool on) override { link_.SetNotResponding(on); }
-    bool StopDriveRequest() const override { return link_.StopDriveRequest(); }
-    void SetStopDriveRequest(bool on) override { link_.SetStopDriveRequest(on); }
+    bool StopHoldsLine() const override { return link_.StopHoldsLine(); }
+    void AskStopHoldsLine(std::function<bool()> holds) override { link_.AskStopHoldsLine(std::move(holds)); }
 
 private:
     bool Usable() const { return !usable || usable(); }

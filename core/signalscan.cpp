@@ -51,7 +51,7 @@ void SignalScan::ReadAllSignals(bool board) {
         basMorvanel::ReadAnalogChannels(count, 0, 7, 0, 0);
         basAnalogDriver::ReadDigitalInputs();
     }
-    if (Drive && !Drive->StopDriveRequest() && Drive->DriveConnected()) ReadDriveSignals();
+    if (Drive && !Drive->StopHoldsLine() && Drive->DriveConnected()) ReadDriveSignals();
 }
 
 namespace basMorvanel {

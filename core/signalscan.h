@@ -43,7 +43,7 @@ void NoteDriveSignal(int signal, float value, qint64 tick);
 class DriveReadings {
 public:
     virtual ~DriveReadings() = default;
-    virtual bool StopDriveRequest() = 0;
+    virtual bool StopHoldsLine() = 0;
     virtual bool DriveConnected() = 0;
     virtual bool DriveReady() = 0;
     virtual int32_t ReadRPMNow() = 0;
@@ -61,7 +61,7 @@ template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:
     explicit DriveReadingsOf(Drive& d) : d_(d) {}
-    bool StopDriveRequest() override { return d_.StopDriveRequest(); }
+    bool StopHoldsLine() override { return d_.StopHoldsLine(); }
     bool DriveConnected() override { return d_.DriveConnected(); }
     bool DriveReady() override { return d_.DriveReady(); }
     int32_t ReadRPMNow() override { return d_.ReadRPMNow(); }

@@ -23,7 +23,7 @@ public:
     int32_t rpm = 0;
     float hp = 0, current = 0, voltage = 0, heat = 0;
     QStringList reads;
-    bool StopDriveRequest() override { return stop; }
+    bool StopHoldsLine() override { return stop; }
     bool DriveConnected() override { return connected; }
     bool DriveReady() override { return ready; }
     int32_t ReadRPMNow() override { return reads << "rpm", rpm; }
@@ -292,7 +292,7 @@ TEST_F(Scan, SettingsDefaultToTheSettingsFileValues) {
 
 // DriveControl's getter names.
 struct GetterDrive {
-    bool StopDriveRequest() const { return false; }
+    bool StopHoldsLine() const { return false; }
     bool DriveConnected() const { return true; }
     bool DriveReady() const { return true; }
     int ReadRPMNow() const { return 2400; }

@@ -26,11 +26,18 @@ TEST_F(ControlLink, SpeedGoesOutUnlessAStopIsRequested) {
     EXPECT_EQ(control->RPM(), "1500");
     EXPECT_FALSE(link->Stopped());
 
-    link->SetStopDriveRequest(true);
-    EXPECT_TRUE(link->StopDriveRequest());
-    EXPECT_TRUE(control->StopDriveRequest());
+    // The host's answer is asked, the control's own member left alone.
+    bool holds = true;
+    link->AskStopHoldsLine([&holds] { return holds; });
+    EXPECT_TRUE(link->StopHoldsLine());
+    EXPECT_TRUE(control->StopHoldsLine());
+    EXPECT_FALSE(control->StopDriveRequest());
     link->SetSpeed(2000);
     EXPECT_EQ(SentCount(), 1);  // refused while the stop runs
+    holds = false;
+    link->SetSpeed(2000);
+    EXPECT_EQ(SentCount(), 2);
+    link->AskStopHoldsLine({});
 }
 
 TEST_F(ControlLink, MeasuredSpeedAndAtReference) {
@@ -87,9 +94,9 @@ TEST(GuardedDriveLink, AFailedExchangeCountsAsNoAnswerAndTheRestPassesThrough) {
     through.SetReferenceRPM(QStringLiteral("1200"));
     through.ChangeRPM();
     EXPECT_EQ(fake.speed, 1200);
-    through.SetStopDriveRequest(true);
+    through.AskStopHoldsLine([] { return true; });
     through.SetNotResponding(true);
-    EXPECT_TRUE(fake.stopRequest);
+    EXPECT_TRUE(fake.StopHoldsLine());
     EXPECT_TRUE(through.NotResponding());
 }
 

@@ -325,12 +325,12 @@ TEST_F(SpeedScaleTest, AStepSentDuringTheFeedbackSwitchTurnsNoFasterThanShown) {
 TEST_F(SpeedScaleTest, AStoppedDownloadCountsOnlyWhatTheDriveConfirmed) {
     StartUp(10000, 10000);
     drive.onRead = [this](int pnu) -> std::optional<int32_t> {
-        if (pnu == 209) control->setStopDriveRequest(true);  // the stop gesture while 209 is read back
+        if (pnu == 209) stopHolds = true;  // the stop gesture while 209 is read back
         return drive.values.value(pnu);
     };
     // 209's read-back goes out before the stop is seen; the gate holds every exchange after it.
     op->DownloadAllGroupParameters();
-    control->setStopDriveRequest(false);
+    stopHolds = false;
     const drive::DriveTransfer& t = op->Transfer();
     const int sentBeforeGroup2 = 31 + 9;  // group 1, then 200 to 208
     EXPECT_EQ(t.Written(), sentBeforeGroup2 + 1);
@@ -349,11 +349,11 @@ TEST_F(SpeedScaleTest, AStoppedDownloadCountsOnlyWhatTheDriveConfirmed) {
 TEST_F(SpeedScaleTest, AWriteWhoseReadBackIsHeldIsNotConfirmed) {
     StartUp(10000, 10000);
     drive.onWrite = [this](int pnu, int32_t v) {
-        if (pnu == 209) control->setStopDriveRequest(true);
+        if (pnu == 209) stopHolds = true;
         return v;
     };
     op->DownloadGroupParameters();
-    control->setStopDriveRequest(false);
+    stopHolds = false;
     const drive::DriveTransfer& t = op->Transfer();
     EXPECT_EQ(t.Written(), 9);
     EXPECT_EQ(t.NotConfirmed(), QStringList({"209 Ramp-up Time 2"}));

@@ -40,6 +40,8 @@ protected:
         DriveControl::SetLinkFactory([this] { return link; });
         control = std::make_unique<DriveControl>();
         control->SetManualStopWatch(true);
+        // The host's answer whether a stop holds the line, as the test runs install it.
+        control->SetStopHoldsLine([this] { return stopHolds; });
         drive.values[205] = 10000 * 1000;  // the maximum reference, in thousandths of an RPM
         op = std::make_unique<drive::DriveOperation>(
             *control, ini, drive::DriveOperation::Hooks{[this] { ++splashUnloads; }, {}, {}});
@@ -62,6 +64,7 @@ protected:
     std::unique_ptr<drive::DriveOperation> op;
     dialogs::ScopedScriptedDialogs boxes;
     int splashUnloads = 0;
+    bool stopHolds = false;  // a stop holds the line, as the host answers
 };
 
 // The speed the drive turns the motor at for the last speed telegram: its reference is a share of

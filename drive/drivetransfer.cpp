@@ -254,7 +254,7 @@ DriveTransfer::Sent DriveTransfer::SendOne(int row) {
     const int number = kDriveParameterTable[row].number;
     const double value = basMorvanel::WorkingDriveParameters.Value(row);
     // A stop asked holds the link: nothing more goes out. A 205 the scale cannot carry never does.
-    if (link_.StopDriveRequest() || !link_.DriveConnected() ||
+    if (link_.StopHoldsLine() || !link_.DriveConnected() ||
         (number == SpeedScale::kNumber && !SpeedScale::Refusal(value).isEmpty()))
         return Sent::No;
     link_.SetParameter(NumberText(number));

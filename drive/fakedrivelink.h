@@ -47,7 +47,7 @@ public:
     QString WriteParameter() override {
         Log("W" + parameter + "=" + writeValue);
         refusal = -1;
-        if (stopRequest || silent) return QString();  // held by a stop, or unanswered: nothing went in
+        if (StopHoldsLine() || silent) return QString();  // held by a stop, or unanswered: nothing went in
         if (refuses && refuses(parameter, writeValue)) {  // an error reply: the store keeps its value
             refusal = refusalNumber;
             return QString();
@@ -58,7 +58,7 @@ public:
     int WriteRefusal() const override { return refusal; }
     QString ReadParameter() override {
         Log("R" + parameter);
-        if (stopRequest) return QString();
+        if (StopHoldsLine()) return QString();
         if (duringRead) duringRead(parameter);
         const QString text = ReadText(parameter);
         if (!text.isEmpty()) value = text;
@@ -72,7 +72,7 @@ public:
     void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
 
     void SetSpeed(int32_t rpm) override {
-        if (stopRequest) return;
+        if (StopHoldsLine()) return;
         speed = rpm;
         stopped = false;
         Log("speed=" + QString::number(rpm));
@@ -113,8 +113,9 @@ public:
     float StopWatchFrequency() const override { return -1; }
     bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
-    bool StopDriveRequest() const override { return stopRequest; }
-    void SetStopDriveRequest(bool on) override { stopRequest = on; }
+    // The stop sequence's answer, as the test runs install it (none: no stop holds the line).
+    bool StopHoldsLine() const override { return holdsLine && holdsLine(); }
+    void AskStopHoldsLine(std::function<bool()> holds) override { holdsLine = std::move(holds); }
 
     QString ReadText(const QString& number) const {
         if (readOverride.contains(number)) return readOverride.value(number);
@@ -133,7 +134,8 @@ public:
     bool connected = false, portOpens = true, clockwise = true, silent = false;
     float speedDelta = 5;
     int32_t speed = 0;
-    bool atReference = false, stopped = false, stopsAtOnce = true, stopRequest = false;
+    bool atReference = false, stopped = false, stopsAtOnce = true;
+    std::function<bool()> holdsLine;
     bool ready = true, highPriority = false, notResponding = false;
     bool verified = true, feedbackRefused = false;  // the feedback switch: whether the drive confirms it
     int16_t maxRPM = 20000;

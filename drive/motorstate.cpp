@@ -76,7 +76,7 @@ bool MotorState::Ask() {
     if (!link_.DriveConnected() || !link_.DriveReady()) return false;
     // A stop holds the line until the drive confirms it, and then until the run says its motor is at
     // rest (the pump's run-on, the save question).
-    if (link_.StopDriveRequest() && !(link_.Stopped() && atRest_ && atRest_())) return false;
+    if (link_.StopHoldsLine() && !(link_.Stopped() && atRest_ && atRest_())) return false;
     if (lineHeld && lineHeld()) return false;
     const bool answered = link_.PollStatus();
     Announce();

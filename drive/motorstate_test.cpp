@@ -157,7 +157,7 @@ TEST_F(MotorStateTest, TheBeatAsksOnlyWhenNothingFreshCameAndTheLineIsFree) {
         Reply(0, false);
         clock.Advance(c.age);
         transferRuns = c.held;
-        link.stopRequest = c.stop;
+        link.holdsLine = [stop = c.stop] { return stop; };
         link.ready = !c.busy;
         const int before = beats;
         motor.Tick();

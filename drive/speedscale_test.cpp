@@ -111,7 +111,7 @@ TEST_F(SpeedScaleTest, AScaleThatCannotBeUsedRefusesSpeedsButTheMotorIsStillRead
         EXPECT_EQ(link->Sent()[before].size(), basMorvanelSerial::kShortLength);
         // A test's start is refused, told.
         boxes.Clear();
-        control->setStopDriveRequest(false);
+        stopHolds = false;
         EXPECT_FALSE(op->Scale().CheckBeforeMotion());
         ASSERT_EQ(BoxTexts().size(), 1);
         EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
@@ -311,15 +311,15 @@ TEST_F(SpeedScaleTest, AStopDuringTheStartsReadEndsItUntold) {
     StartUp(10000, 10000);
     for (const int at : {205, 202, 100}) {
         SCOPED_TRACE(at);
-        control->setStopDriveRequest(false);
+        stopHolds = false;
         drive.onRead = [&](int pnu) -> std::optional<int32_t> {
-            if (pnu == at) control->setStopDriveRequest(true);
+            if (pnu == at) stopHolds = true;
             return drive.values.value(pnu);
         };
-        EXPECT_FALSE(op->Scale().CheckBeforeMotion([this] { return control->StopDriveRequest(); }));
+        EXPECT_FALSE(op->Scale().CheckBeforeMotion([this] { return control->StopHoldsLine(); }));
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
     }
-    control->setStopDriveRequest(false);
+    stopHolds = false;
 }
 
 // While the drive stops, its output frequency becomes a speed in the drive's own scale (its 205 at
@@ -409,9 +409,9 @@ TEST_F(SpeedScaleTest, TheLinkTellsWhetherTheDriveAnsweredTheSpeed) {
     EXPECT_FALSE(send());
     drive.silent = false;
     EXPECT_TRUE(send());
-    control->setStopDriveRequest(true);
+    stopHolds = true;
     EXPECT_FALSE(send());
-    control->setStopDriveRequest(false);
+    stopHolds = false;
 }
 
 // The link the runs use holds every speed to the working maximum, whichever half sends it.

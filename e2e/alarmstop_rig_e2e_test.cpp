@@ -61,7 +61,7 @@ Outcome RunUntilStopped(TestRunRig& rig, const std::function<void()>& eachLook =
             else o.belowAt = now;
         }
         // The speeds this test commands (the reference of the test before stays until its first).
-        if (DriveCommanded() && !rig.Window().Ui().Drive->StopDriveRequest())
+        if (DriveCommanded() && !rig.Window().Ui().Drive->StopHoldsLine())
             o.highestReference = std::max(o.highestReference, vb::Val(rig.Window().Ui().Drive->RPM()));
     });
     look.start(5);

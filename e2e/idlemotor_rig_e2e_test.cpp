@@ -102,7 +102,7 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
         << rig.Dialogs().MessageTexts().join('|').toStdString();
     EXPECT_EQ(rig.Runs().Phase(), ports::RunPhase::Stopping);
     EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
-    EXPECT_TRUE(rig.WaitFor([&] { return !rig.Runs().Drive().StopDriveRequest(); }, 15000));
+    EXPECT_TRUE(rig.WaitFor([&] { return !rig.Runs().Drive().StopHoldsLine(); }, 15000));
     // Told once for the one finding.
     const QStringList texts = rig.Dialogs().MessageTexts();
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
@@ -173,7 +173,7 @@ TEST(IdleMotorOnTheRig, BetweenTestsActRpmIsTheDrivesAndHatchedWhenTheDriveIsSil
         return !rig.StopTelegramTimes().isEmpty();
     }, 3000));
     EXPECT_GT(shown, 100);
-    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1 && !rig.Runs().Drive().StopDriveRequest(); }, 15000));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1 && !rig.Runs().Drive().StopHoldsLine(); }, 15000));
     EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000));
 
     // The line cut: the drive tells nothing, and ACT RPM is hatched over its last value.
@@ -239,7 +239,7 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         });
         look.start(10);
         EXPECT_TRUE(rig.WaitFor([&] {
-            return watch.started && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest();
+            return watch.started && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopHoldsLine();
         }, 40000));
         look.stop();
         EXPECT_TRUE(watch.currentAtRest) << "ACT RPM is hatched in the run-on";
@@ -300,7 +300,7 @@ TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAnd
         return d.exec();
     });
     rig.Click(QStringLiteral("Start"));
-    EXPECT_TRUE(rig.WaitFor([&] { return asked && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest(); },
+    EXPECT_TRUE(rig.WaitFor([&] { return asked && basMorvanel::TestStopped() && !rig.Runs().Drive().StopHoldsLine(); },
                             90000));
     EXPECT_TRUE(asked) << "the save question never came";
     EXPECT_TRUE(watch.currentAtRest) << "ACT RPM is not the drive's under the save question";

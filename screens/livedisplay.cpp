@@ -80,7 +80,7 @@ float LiveDisplay::StartValue(const ControlInfo& r) const {
 float LiveDisplay::CommandedRPM() {
     // The drive's reference counts only while a test commands it: a stop asks for 0, and between
     // tests nothing is commanded.
-    if (!host_.DriveCommanded() || host_.StopDriveRequest()) return 0;
+    if (!host_.DriveCommanded() || host_.StopHoldsLine()) return 0;
     return static_cast<float>(vb::Val(host_.DriveRPM()));
 }
 
@@ -393,9 +393,9 @@ void LiveDisplay::UpdateCycleScreen(bool stripCharts) {
             default: break;
             }
         }
-        if (host_.StopDriveRequest()) break;
+        if (host_.StopHoldsLine()) break;
     }
-    if (host_.StopDriveRequest()) return;
+    if (host_.StopHoldsLine()) return;
     const bool commanded = host_.DriveCommanded();
     // Timed in every pass: an alarm output a test switched on goes off its off time after no item
     // asks for it, also once the test has ended (no action asks for one then, unless the switch lets it).
@@ -484,7 +484,7 @@ void LiveDisplay::UpdatelblTextElapsedCycleTime(int32_t seconds) {
         const ControlInfo& r = state_.ActiveControls(k);
         if (r.ContainerInfoGood && records::KindOf(r) == ControlKind::Text && r.Signal == 16)
             if (auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex)) l->setText(basMorvanel::FormatElapsedTime(seconds));
-        if (host_.StopDriveRequest()) break;
+        if (host_.StopHoldsLine()) break;
     }
 }
 

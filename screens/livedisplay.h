@@ -50,7 +50,7 @@ public:
     virtual int CurrentCycle() = 0;
     virtual int CurrentStep() = 0;
     virtual int CycleType() = 0;                    // 2 = real time
-    virtual bool StopDriveRequest() = 0;
+    virtual bool StopHoldsLine() = 0;
     virtual bool DriveConnected() = 0;
     virtual QString DriveRPM() = 0;                 // the drive control's RPM text
     // Elapsed seconds of a real-time test, computed by the pass from the test's start tick.

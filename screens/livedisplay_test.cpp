@@ -44,7 +44,7 @@ public:
     int CurrentCycle() override { return 1; }
     int CurrentStep() override { return 1; }
     int CycleType() override { return 2; }
-    bool StopDriveRequest() override { return stop; }
+    bool StopHoldsLine() override { return stop; }
     bool DriveConnected() override { return true; }
     QString DriveRPM() override { return QStringLiteral("1500"); }
     int64_t TestStartTick() override { return 1000; }

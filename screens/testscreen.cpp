@@ -54,7 +54,7 @@ public:
     int CurrentCycle() override { return cycleTest_.CurrentCycle(); }
     int CurrentStep() override { return cycleTest_.CurrentStep(); }
     int CycleType() override { return cycleTest_.CycleType(); }
-    bool StopDriveRequest() override { return drive_.StopDriveRequest(); }
+    bool StopHoldsLine() override { return drive_.StopHoldsLine(); }
     bool DriveConnected() override { return drive_.DriveConnected(); }
     QString DriveRPM() override { return drive_.ReferenceRPM(); }
     int64_t TestStartTick() override { return cycleTest_.TestStartTick(); }

@@ -34,8 +34,9 @@ class frmToolBox;
 class TestScreen : public QObject, public ports::TestScreens {
     Q_OBJECT
 public:
-    // The screens read the drive's stop request, connection and speed reference over drive, and the
-    // cycle options and the running test's position over cycleTest; "Print Set&up..." goes to printing.
+    // The screens read whether a stop holds the line, the drive's connection and speed reference over
+    // drive, and the cycle options and the running test's position over cycleTest; "Print Set&up..."
+    // goes to printing.
     TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
                const drive::DriveLink& drive, const ports::CycleTest& cycleTest, ports::Printing& printing,
                QObject* parent = nullptr);

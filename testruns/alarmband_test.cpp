@@ -24,7 +24,7 @@ class MotorDrive : public FakeDrive {
 public:
     explicit MotorDrive(common::FakeClock& c) : clock(c) {}
     void ChangeRPM() override {
-        if (stopRequest) return;
+        if (StopHoldsLine()) return;
         from = SpeedNow();
         since = clock.NowMs();
         target = rpm.toInt();

@@ -105,7 +105,7 @@ void TestRunSubsystem::JudgeDriveSilence() {
 }
 
 bool TestRunSubsystem::StopAskedNow() const {
-    return stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
+    return stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && stop_.HoldsLine());
 }
 
 bool TestRunSubsystem::StopAsked() {
@@ -537,7 +537,7 @@ void TestRunSubsystem::CycleAnalogPass() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     shell_.SetTimerInterval(core::ShellTimer::CycleAnalog, kBandPassMs);
     const auto mayRead = [this] {
-        return CyclePageShown() && !drive_.StopDriveRequest() && !st_.StartingManualTest && !st_.CollectingCycleData;
+        return CyclePageShown() && !stop_.HoldsLine() && !st_.StartingManualTest && !st_.CollectingCycleData;
     };
     if (!mayRead()) {
         // Paused between the steps of a collecting test: the bands are judged as in the steps' waits.

@@ -212,16 +212,15 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
 }
 
-// A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
-// waits for its first reference (as when leaving is refused after the unload had begun) ends the run
-// after step 1; steps 2 and 3 never go to the drive.
+// A stop seen once is kept for the rest of the run: the unload's flag raised and withdrawn while the
+// run waits for its first reference (as when leaving is refused after the unload had begun) ends the
+// run after step 1; steps 2 and 3 never go to the drive.
 TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
-    for (const bool byUnload : {true, false}) {
-        SCOPED_TRACE(byUnload ? "the unload's flag" : "the stop request");
+    {
         CycleFixture f;
         auto& runs = f.Make();
         ThreeStepConfiguration(runs.Cycle(), records::RealTime);
-        bool& flag = byUnload ? FormUnloading : f.drive.stopRequest;
+        bool& flag = FormUnloading;
         int polls = 0;
         f.drive.atReference = [&] { return ++polls > 3; };
         bool raised = false;
@@ -447,7 +446,7 @@ TEST(CycleTest, AnalogPassKeepsToItsConditions) {
         f.live.ReadAllSignals = [&] { ++reads; };
         auto& runs = f.Make();
         f.shell.page = QString::fromLatin1(c.page);
-        f.drive.stopRequest = c.stopRequest;
+        if (c.stopRequest) runs.RequestStop(ports::StopReason::Operator);
         runs.State().StartingManualTest = c.starting;
         runs.State().CollectingCycleData = c.collecting;
         runs.Cycle().info.CycleType = c.mode;

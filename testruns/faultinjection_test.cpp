@@ -122,7 +122,7 @@ public:
     bool Silent() const { return Now() < silentUntil; }
     bool Refusing() const { return Now() < refusingUntil; }
     // A stop asked as the runs see it: the flags of the shell, the window or the drive.
-    bool StopSeen() const { return StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
+    bool StopSeen() const { return StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && StopHoldsLine()); }
     void Latch() {
         if (StopSeen() && !stopSeenLatched) StopBegins();
     }
@@ -175,7 +175,7 @@ public:
         if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
         if (busy) {
             ++nested;
-            if (!stopRequest) violations << what + QStringLiteral(" dropped: the line was held");
+            if (!StopHoldsLine()) violations << what + QStringLiteral(" dropped: the line was held");
             return false;
         }
         writes << what;
@@ -189,8 +189,8 @@ public:
     void ChangeRPM() override {
         Latch();
         if (stopSeenLatched && rpm.toInt() > 0) violations << QStringLiteral("speed %1 commanded after the stop").arg(rpm);
-        if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
-        if (stopRequest || busy) return;  // refused by the control, or no line
+        if (busy && !StopHoldsLine()) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
+        if (StopHoldsLine() || busy) return;  // refused by the control, or no line
         speedAnswered = false;
         // A scale that cannot be used: the runs' link sends no speed (the stop and the reads go on).
         if (!usable) return;
@@ -219,7 +219,7 @@ public:
     bool AtReference() override {
         ++polls;
         const bool answered = Exchange();
-        return answered && !stopRequest && referenceAt >= 0 && Now() >= referenceAt;
+        return answered && !StopHoldsLine() && referenceAt >= 0 && Now() >= referenceAt;
     }
     int32_t Speed() override { return Exchange() && referenceAt >= 0 ? rpm.toInt() : 0; }
     void Stop(common::StopKey) override {
@@ -430,13 +430,13 @@ public:
         };
         // A board read takes time and runs no events; the scan then reads the drive while it is free.
         live_.ReadAllSignals = [this] {
-            if (inAnalogPass_ && drive_.stopRequest) drive_.violations << QStringLiteral("the analog pass read during a stop");
+            if (inAnalogPass_ && drive_.StopHoldsLine()) drive_.violations << QStringLiteral("the analog pass read during a stop");
             clock_.Advance(5);
             if (alarmDue_) {
                 alarmDue_ = false;
                 Alarm();
             }
-            if (DriveCommanded() && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
+            if (DriveCommanded() && !drive_.StopHoldsLine() && drive_.DriveReady()) drive_.Speed();
         };
         live_.AlarmStopRequest = [this] { return alarm_; };
         live_.AlarmStoppedTest = [this] { return alarmStopped_; };
@@ -697,7 +697,7 @@ private:
             case Fault::DoubleClick:
                 // The window's double-click: one stop pass, carried through when it asked a stop.
                 runs_->StopPass();
-                if (drive_.stopRequest) shell_.StartTimer(core::ShellTimer::StopDrive);
+                if (drive_.StopHoldsLine()) shell_.StartTimer(core::ShellTimer::StopDrive);
                 break;
             case Fault::PageSwitch:
                 // Another page chosen on the bar (only while it is unlocked): the tool windows go.
@@ -710,13 +710,12 @@ private:
             case Fault::SecondStart:
                 // The window takes Start only with the bar unlocked and the last test at rest: a test
                 // under way must refuse it (at rest it would be a new test, not a fault).
-                if (TestStopped() && !shell_.testLock && !shell_.editLock && !drive_.stopRequest &&
+                if (TestStopped() && !shell_.testLock && !shell_.editLock && !drive_.StopHoldsLine() &&
                     (TestRunning() || TestPaused() || runs_->RunInProgress() || shell_.TimerActive(core::ShellTimer::StopDrive)))
                     failures_ << QStringLiteral("a second Start accepted while the test was under way");
                 break;
             case Fault::BoardTimeOut:
                 // As the board's acquisition does on a time-out: the stop, then the message.
-                drive_.stopRequest = true;
                 shell_.AlarmStop();
                 dialogs::MsgBox(QStringLiteral("Not Reading Encoder Pulses\r\nStopping Test!"), dialogs::vbOKOnly,
                                 AppTitle);
@@ -974,7 +973,7 @@ private:
         if (endedBoxes_ != (toldAlone ? 1 : 0))
             fail(QStringLiteral("%1 boxes saying no data is kept where %2 was due").arg(endedBoxes_).arg(toldAlone ? 1 : 0));
         if (mode_ == Mode::ValveTrainNoDrive) return;
-        if (drive_.stopRequest) fail(QStringLiteral("the drive's stop request left set"));
+        if (drive_.StopHoldsLine()) fail(QStringLiteral("the stop left the line held"));
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
         // Off after each run that switched it on (a pause's stop, then the end).
         if (pumpOff_ < 1 || pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));

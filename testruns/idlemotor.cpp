@@ -23,7 +23,7 @@ using namespace basMorvanel;
 bool TestRunSubsystem::NoTestInHand() const {
     const ports::RunPhase p = Phase();
     return (p == ports::RunPhase::Idle || p == ports::RunPhase::Ended) && !DriveCommanded() && !stop_.Pending() &&
-           !drive_.StopDriveRequest() && runDepth_ == 0;
+           !stop_.HoldsLine() && runDepth_ == 0;
 }
 
 bool TestRunSubsystem::MotorReadAtRest() const {
@@ -35,7 +35,7 @@ bool TestRunSubsystem::MotorReadAtRest() const {
     if (runDepth_ > 0 || DriveCommanded() || stop_.MotorStopping()) return false;
     // A stop holds the motor until the drive confirms it; its end (the pump's run-on, the save
     // question) has the motor at rest, and with no stop under way none may be asked either.
-    const bool noStopHolds = stop_.Pending() ? stop_.Ending() : !drive_.StopDriveRequest();
+    const bool noStopHolds = stop_.Pending() ? stop_.Ending() : !stop_.HoldsLine();
     switch (Phase()) {
         case ports::RunPhase::Idle:
         case ports::RunPhase::Ended:

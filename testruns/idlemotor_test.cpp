@@ -227,7 +227,7 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              at();
          }, false},
         {"a stop is asked", [](IdleFixture& f, const At& at) {
-             f.drive.stopRequest = true;
+             f.runs->RequestStop(ports::StopReason::Operator);
              at();
          }, false},
         {"paused while the pause's stop brings the motor down", [](IdleFixture& f, const At& at) {
@@ -252,7 +252,7 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
         if (!c.found) continue;
         // The found motor's stop has ended: the stop's request is gone, nothing stops again.
         f.RunStopSequence();
-        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(f.drive.StopHoldsLine());
         if (c.after) c.after(f);
     }
 }
@@ -375,7 +375,7 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
         // Its box, still open, says the same.
         EXPECT_EQ(f.dialogs.OpenNotices(), QStringList{f.shell.message});
         EXPECT_EQ(f.drive.stopCommands, 1);
-        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(f.drive.StopHoldsLine());
         EXPECT_TRUE(f.runs->NoTestInHand());
         EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
     }
@@ -471,7 +471,7 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         // At rest.
         f.drive.stopped = true;
         f.RunStopSequence();
-        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(f.drive.StopHoldsLine());
         if (stopPressed) {
             f.shell.Tick(core::ShellTimer::PausedTest);
             EXPECT_EQ(offered, 1);
@@ -508,7 +508,7 @@ TEST(IdleMotor, AMotorStartedAtTheKeypadDuringAPauseAtRestKeepsThePauseAndThePag
         EXPECT_TRUE(TestPaused());
         EXPECT_FALSE(TestStopped());
         EXPECT_FALSE(port.StopBetweenTests()) << "the window would free its pages and Start";
-        EXPECT_TRUE(f.drive.stopRequest);
+        EXPECT_TRUE(f.drive.StopHoldsLine());
         f.runs->StopPass();
         f.clock.Advance(250);
     }
@@ -516,7 +516,7 @@ TEST(IdleMotor, AMotorStartedAtTheKeypadDuringAPauseAtRestKeepsThePauseAndThePag
     EXPECT_TRUE(phases.isEmpty()) << static_cast<int>(phases.first());
     f.drive.stopped = true;
     f.RunStopSequence();
-    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.drive.StopHoldsLine());
     EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
     EXPECT_FALSE(port.StopBetweenTests());
     EXPECT_TRUE(f.drive.commanded.isEmpty());
@@ -544,7 +544,7 @@ TEST(IdleMotor, ContinueUnderAStopAskedAfterAFoundStopWasConfirmedSaysTheDriveIs
         f.drive.stopped = true;
         f.RunStopSequence();
         ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
-        ASSERT_FALSE(f.drive.stopRequest);
+        ASSERT_FALSE(f.drive.StopHoldsLine());
         if (c.beatBetween) {
             f.Tells(0);
             f.clock.Advance(display::kFreshReadingMs + 500);
@@ -574,7 +574,7 @@ TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfir
     IdleFixture f;
     bool answered = false;
     bool releasedUnderTheStop = false;  // the end let the stop's request go while the motor turned
-    f.live.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.stopRequest; };
+    f.live.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.StopHoldsLine(); };
     f.runs.reset();
     f.Make();
     LastCycleDataDirectory = f.folder.path();
@@ -606,7 +606,7 @@ TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfir
     EXPECT_FALSE(releasedUnderTheStop);
     EXPECT_EQ(phasesTurning, QList<ports::RunPhase>{ports::RunPhase::Stopping});
     EXPECT_EQ(f.drive.stopCommands, 2);
-    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.drive.StopHoldsLine());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped());
     EXPECT_TRUE(f.runs->NoTestInHand());
@@ -714,7 +714,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
             continue;
         }
         EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
-        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(f.drive.StopHoldsLine());
         ASSERT_FALSE(switched.isEmpty());
         EXPECT_FALSE(switched.last().first);
         if (!turns) {
@@ -997,7 +997,7 @@ TEST(IdleMotor, TheScreensPassRunsAgainOnceAMotorFoundTurningIsStopped) {
             f.Tells(2000);
             f.Beat();
             f.runs->StopPass();
-            ASSERT_TRUE(f.drive.stopRequest);
+            ASSERT_TRUE(f.drive.StopHoldsLine());
             f.shell.Tick(core::ShellTimer::CycleAnalog);
         };
         f.checks.saveTest = [&](bool) {
@@ -1012,7 +1012,7 @@ TEST(IdleMotor, TheScreensPassRunsAgainOnceAMotorFoundTurningIsStopped) {
             find();
         }
         f.RunStopSequence();
-        ASSERT_FALSE(f.drive.stopRequest);
+        ASSERT_FALSE(f.drive.StopHoldsLine());
         ASSERT_TRUE(f.runs->NoTestInHand());
         const int before = screens.passes;
         EXPECT_TRUE(f.shell.Tick(core::ShellTimer::CycleAnalog) && screens.passes > before)

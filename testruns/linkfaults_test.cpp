@@ -154,7 +154,7 @@ class WatchedLink : public drive::GuardedDriveLink {
 public:
     using GuardedDriveLink::GuardedDriveLink;
     void ChangeRPM() override {
-        if (basMorvanelSerial::ExchangeInProgress() && !LinkState().StopDriveRequest)
+        if (basMorvanelSerial::ExchangeInProgress() && !LinkState().StopHeld())
             dropped << QStringLiteral("speed %1 asked while the line was held").arg(ReferenceRPM());
         GuardedDriveLink::ChangeRPM();
     }
@@ -233,7 +233,7 @@ public:
         };
         // The scan reads the drive's speed when the line is free, as the window's scan does.
         live_.ReadAllSignals = [this] {
-            if (DriveCommanded() && !LinkState().StopDriveRequest && watched_.DriveReady()) watched_.Speed();
+            if (DriveCommanded() && !LinkState().StopHeld() && watched_.DriveReady()) watched_.Speed();
         };
         live_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             common::Wait(20);
@@ -241,7 +241,6 @@ public:
             if (!boardTimeOut_) return raw;
             boardTimeOut_ = false;
             // As the board does when the encoder stops: the stop, then the message, half the samples.
-            watched_.SetStopDriveRequest(true);
             shell_.AlarmStop();
             dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nNot Reading Encoder Pulses"), dialogs::vbOKOnly, AppTitle);
             raw.resize(static_cast<size_t>(count / 2));
@@ -393,8 +392,8 @@ private:
 
     // A stop asked as the runs see it: the window's flags or the drive's stop request.
     void Latch() {
-        const bool asked = StopRequested() || FormUnloading || LinkState().StopDriveRequest;
-        if (continuing_ && StopRequested() && !FormUnloading && !LinkState().StopDriveRequest) return;
+        const bool asked = StopRequested() || FormUnloading || LinkState().StopHeld();
+        if (continuing_ && StopRequested() && !FormUnloading && !LinkState().StopHeld()) return;
         continuing_ = false;
         if (asked && !stopLatched_) StopBegins();
         if (asked && cutAtStopFor_ > 0 && !cutAtStopPlaced_) {
@@ -425,7 +424,7 @@ private:
     // The stop sequence waits for the drive: its timer runs, the drive's stop request is set and the
     // drive has not reported the motor at rest.
     bool StopAwaited() const {
-        return shell_.TimerActive(core::ShellTimer::StopDrive) && LinkState().StopDriveRequest && !LinkState().Stopped;
+        return shell_.TimerActive(core::ShellTimer::StopDrive) && LinkState().StopHeld() && !LinkState().Stopped;
     }
 
     void StopTelegramOut(qint64 now) {
@@ -674,7 +673,6 @@ private:
                     boardTimeOut_ = true;
                     break;
                 }
-                watched_.SetStopDriveRequest(true);
                 shell_.AlarmStop();
                 // Told as a timer tells it: once the handlers and waits have returned.
                 common::AfterWaits(&context_, [] {
@@ -778,7 +776,7 @@ private:
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
         if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
         if (TestPaused() || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
-        if (LinkState().StopDriveRequest) fail(QStringLiteral("the drive's stop request left set"));
+        if (LinkState().StopHeld()) fail(QStringLiteral("the stop left the line held"));
         if (LinkState().HighPriorityRequest) fail(QStringLiteral("HighPriorityRequest left set"));
         if (stops_ == 0) fail(QStringLiteral("no stop telegram"));
         if (saveQuestions_ > 1) fail(QStringLiteral("%1 save questions").arg(saveQuestions_));
@@ -1178,7 +1176,7 @@ public:
         };
         checks_.saveTest = [](bool) { return false; };
         live_.ReadAllSignals = [this] {
-            if (DriveCommanded() && !LinkState().StopDriveRequest && guarded_.DriveReady()) guarded_.Speed();
+            if (DriveCommanded() && !LinkState().StopHeld() && guarded_.DriveReady()) guarded_.Speed();
         };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&operation_, &screens_, &checks_, nullptr, &live_});
         shell_.runs = runs_.get();
@@ -1214,7 +1212,7 @@ public:
             tb->UpdateRPMDisplay();
         }
         if (!beating_ && now - controlLink_.LastStatusReply().tick >= 400 && guarded_.DriveReady() &&
-            !LinkState().StopDriveRequest) {
+            !LinkState().StopHeld()) {
             // The motor's beat, whatever its phase: the drive's status asked once nothing came for a while.
             guarded_.PollStatus();
             operation_.AnnounceMotor();

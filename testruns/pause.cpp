@@ -213,7 +213,7 @@ void TestRunSubsystem::AbortPausedTest() {
     ShowNotPaused();
     ResumeLivePass();
     SaveCycleTest();
-    ReleaseStopRequest();
+    stop_.LetLineGo();
     live_.ClearAlarmStop();
     screens_.ResetCycleScreenValues();
     shell_.SetEditLock(false);

@@ -253,7 +253,7 @@ namespace {
 // The drive's readings as the scan takes them: a read of the speed left unanswered gives the last
 // answer's speed with that answer's time.
 struct UnansweredReads : DriveReadings {
-    bool StopDriveRequest() override { return false; }
+    bool StopHoldsLine() override { return false; }
     bool DriveConnected() override { return true; }
     bool DriveReady() override { return true; }
     int32_t ReadRPMNow() override { return rpm; }

@@ -74,16 +74,12 @@ void TestRunSubsystem::RunAtRest() {
     ShowPaused();
 }
 
-void TestRunSubsystem::ReleaseStopRequest() {
-    if (!stop_.MotorStopping()) drive_.SetStopDriveRequest(false);
-}
-
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
     if (WindowGoes()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     if (PauseWithStop()) {
-        ReleaseStopRequest();
+        stop_.LetLineGo();
         live_.ClearAlarmStop();
         if (pause_) pause_->EnableButtons();
         return;
@@ -92,7 +88,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     ResumeLivePass();
     SaveCycleTest();
     // A motor found turning under the question was stopped by a stop of its own, which took the line.
-    ReleaseStopRequest();
+    stop_.LetLineGo();
     live_.ClearAlarmStop();
     screens_.ResetCycleScreenValues();
     shell_.SetTestLock(false);
@@ -100,7 +96,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
 
 void TestRunSubsystem::ResumeLivePass() {
     // Before the save question: while it waits, the screen and the alarm outputs follow the motor at rest.
-    ReleaseStopRequest();
+    stop_.LetLineGo();
     st_.CollectingCycleData = false;
     if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
 }
@@ -121,7 +117,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     }
     shell_.SetTestLock(false);
     DebugMessage(QStringLiteral("Unlock controls"), 2);
-    if (!ValveTrainOnlyNoDrive) ReleaseStopRequest();
+    stop_.LetLineGo();
 }
 
 // Every step collected is kept: a test with one step (the baseline alone, a one-step configuration)

@@ -415,6 +415,7 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     f.RunStopSequence();
     EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.drive.StopHoldsLine());  // the end let the line go
     EXPECT_EQ(questions, 1);  // two steps done: asked once, after the run
     AnalogDriversReady = false;
     ValveTrainOnlyNoDrive = false;
@@ -443,7 +444,6 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
                 raw[static_cast<size_t>(i)] = static_cast<int16_t>((1000 + (deg < 360 ? deg : 720 - deg) * 5) << 4);
             }
             if (timeOut) {
-                f.drive.stopRequest = true;
                 f.shell.AlarmStop();
                 if (!noDrive) passesInside = f.RunStopSequence(200);
             }
@@ -472,6 +472,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
         EXPECT_EQ(info.NumberStepsComplete, 2);
         f.RunStopSequence();
         EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.drive.StopHoldsLine());  // the end let the line go
         for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
         AnalogDriversReady = false;
         ValveTrainOnlyNoDrive = false;

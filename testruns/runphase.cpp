@@ -43,7 +43,7 @@ void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why)
     const bool runEnded = reason == ports::StopReason::StepsEnded || reason == ports::StopReason::RealTimeEnded;
     if (!runEnded) {
         stopAsked_ = true;
-        drive_.SetStopDriveRequest(true);
+        stop_.HoldLine();
     }
     // Once the drive confirmed the stop (its end, the pump's run-on and the save question, or the wait
     // for it) the motor is at rest: only a motor found turning then is stopped again (any other stop

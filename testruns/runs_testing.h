@@ -137,17 +137,18 @@ public:
     bool DriveReady() override { return ready; }
     void SetHighPriorityRequest(bool on) override { highPriority = on; }
     bool HighPriorityRequest() const override { return highPriority; }
-    bool StopDriveRequest() const override { return stopRequest; }
-    void SetStopDriveRequest(bool on) override { stopRequest = on; }
+    // The stop sequence's answer, installed by the runs when they are made.
+    bool StopHoldsLine() const override { return holdsLine && holdsLine(); }
+    void AskStopHoldsLine(std::function<bool()> holds) override { holdsLine = std::move(holds); }
     void SetReferenceRPM(const QString& r) override { rpm = r; }
     QString ReferenceRPM() const override { return rpm; }
     void ChangeRPM() override {
-        if (stopRequest) return;
+        if (StopHoldsLine()) return;
         commanded << rpm;
         stopped = false;
         if (onSpeed) onSpeed();
     }
-    bool SpeedAnswered() const override { return !silent && !stopRequest; }
+    bool SpeedAnswered() const override { return !silent && !StopHoldsLine(); }
     void SetSpeed(int32_t r) override {
         SetReferenceRPM(QString::number(r));
         ChangeRPM();
@@ -191,7 +192,7 @@ public:
     // A telegram that commands nothing: unanswered only by a drive silent to commands; answered, the
     // motor's actual speed (actualRPM) is told anew.
     bool PollStatus() override {
-        if (stopRequest) return false;
+        if (StopHoldsLine()) return false;
         ++statusPolls;
         if (silent) {
             silenceTick = common::TickCount();
@@ -211,7 +212,7 @@ public:
     bool silent = false;  // speed commands go out unanswered
     bool ready = true;
     bool highPriority = false;
-    bool stopRequest = false;
+    std::function<bool()> holdsLine;
     bool stopped = false;
     bool notResponding = false;
     float stopWatchFrequency = -1;  // what the stop watch read last (Hz)

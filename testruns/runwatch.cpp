@@ -74,7 +74,7 @@ void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds, bool tak
     taken_ = rpm;
 }
 
-bool RunWatch::LineFree() { return !drive_.StopDriveRequest() && drive_.DriveReady(); }
+bool RunWatch::LineFree() { return !drive_.StopHoldsLine() && drive_.DriveReady(); }
 
 // The drive answered last: a read of the scale into a silent line would only hold the line.
 bool RunWatch::DriveAnswers() const { return drive_.LastAnswerTick() >= drive_.LastSilenceTick(); }
@@ -228,12 +228,12 @@ void RunWatch::Tick() {
         if ((scaleDue || speedDue) && !LineFree()) {
             // Another exchange holds the line: the read goes as soon as it is free. While reads go
             // unanswered the readers' own would hold it for good: the status poll goes before them.
-            if (speedDue && readsLostAt_ >= 0 && !priorityMine_ && !drive_.StopDriveRequest() &&
+            if (speedDue && readsLostAt_ >= 0 && !priorityMine_ && !drive_.StopHoldsLine() &&
                 !drive_.HighPriorityRequest()) {
                 priorityMine_ = true;
                 drive_.SetHighPriorityRequest(true);
             }
-            Pace(!drive_.StopDriveRequest());
+            Pace(!drive_.StopHoldsLine());
         } else if (scaleDue && !speedDue) {
             read = true;
             if (CheckScale(now)) return;
@@ -252,7 +252,7 @@ void RunWatch::Tick() {
             read = true;
             drive_.Speed();
         } else {
-            Pace(!drive_.StopDriveRequest());
+            Pace(!drive_.StopHoldsLine());
         }
     }
     if (read && hooks_.judged) hooks_.judged();

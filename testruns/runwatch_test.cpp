@@ -112,7 +112,7 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     ASSERT_TRUE(StopRequested()) << "the change did not stop the test";
     EXPECT_LE(f.clock.NowMs() - changedAt, 3000);
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_TRUE(f.drive.StopHoldsLine());
     EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 2);
     EXPECT_TRUE(f.dialogs.MessageTexts()[1].contains("is held"));

@@ -578,7 +578,7 @@ TEST(SaveDecision, TheLivePassRunsWhileTheSaveQuestionWaits) {
         bool passRan = false, lineHeld = true;
         f.checks.saveTest = [&](bool) {
             ++f.offered;
-            lineHeld = f.drive.StopDriveRequest();
+            lineHeld = f.drive.StopHoldsLine();
             const int before = screens.passes;
             passRan = f.shell.Tick(core::ShellTimer::CycleAnalog) && screens.passes > before;
             TestFileName = QStringLiteral("TEST.CYC");

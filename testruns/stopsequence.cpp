@@ -93,7 +93,7 @@ bool StopSequence::Last(bool commanded) {
     if (!commanded && !(pending_ && motorStopping_)) return true;
     // The sequence's last word: no pass runs after it, nor under its box.
     shell_.StopTimer(core::ShellTimer::StopDrive);
-    drive_.SetStopDriveRequest(true);
+    lineHeld_ = true;
     // Cleared before the command: only this command's answer counts.
     drive_.SetNotResponding(false);
     lastStop_ = true;
@@ -319,7 +319,7 @@ bool StopSequence::MotorRose() {
 }
 
 bool StopSequence::FollowMotor() {
-    drive_.SetStopDriveRequest(true);
+    lineHeld_ = true;
     // Shown at once: the screen's pass leaves the line to the stop.
     if (firstSentTick_ >= 0) motor_.AnnounceMotor();
     // A motor that rises while it is stopped was started at the drive: the stop goes again at once.
@@ -427,7 +427,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     if (!endsTest_) {
         // A pass with no test in hand (the window's double-click, a board fault between tests, a motor
         // found turning while a test was paused at rest: the pause goes on).
-        if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
+        lineHeld_ = false;
         r_.RunAtRest();
         pending_ = false;
         // The screen's pass left the line to the stop and was not armed again: with no test in hand
@@ -444,7 +444,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
         else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
         else {
-            r_.ReleaseStopRequest();
+            LetLineGo();
             shell_.SetTestLock(false);
         }
     }

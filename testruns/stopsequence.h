@@ -57,7 +57,6 @@ public:
     // The run's step timer, its priority request and its simple pause back at rest.
     virtual void RunAtRest() = 0;
     virtual void ResumeLivePass() = 0;
-    virtual void ReleaseStopRequest() = 0;
     // The end of the test's page (the pump's run-on, the save question).
     virtual void EndCyclePage(bool pumpOff) = 0;
     virtual void EndValveTrainPage(bool pumpOff) = 0;
@@ -148,6 +147,16 @@ public:
     QString LeaveQuestion() const;
 
     bool Pending() const { return pending_; }   // under way: first pass made, not ended
+    // The stop holds the line (no speed, read or write goes to the drive): from its request (the
+    // run's own end: from its first pass, the last stop: from its command) until its end lets the
+    // line go.
+    bool HoldsLine() const { return lineHeld_; }
+    // A stop asked other than by the run's own end holds the line at once.
+    void HoldLine() { lineHeld_ = true; }
+    // The end lets the line go, but not while a motor found turning in it is still stopping.
+    void LetLineGo() {
+        if (!MotorStopping()) lineHeld_ = false;
+    }
     // A stop asked or under way that the drive has not confirmed: the motor may turn.
     bool MotorMayTurn() const { return armed_ || MotorStopping(); }
     // Asked (its first pass still to come) or under way.
@@ -231,6 +240,7 @@ private:
     qint64 lastSentTick_ = -1;    // when the last stop's command last went out
     bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
     bool ending_ = false;         // the end runs
+    bool lineHeld_ = false;       // the line is the stop's
     Words words_ = Words::None;   // the caption's stop words as this sequence put them
     int runOnStops_ = 0;
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop

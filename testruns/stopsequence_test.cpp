@@ -41,7 +41,7 @@ TEST(StopSequence, SendsOnceWaitsForTheDriveAndResendsOnlyAfterTheRetryTime) {
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
         EXPECT_FALSE(f.shell.testLock);
         EXPECT_TRUE(TestStopped());
-        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(f.drive.StopHoldsLine());
         EXPECT_FALSE(DriveCommanded());
     }
 }
@@ -53,7 +53,7 @@ TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
     f.shell.PressStop();
     for (int i = 0; i < 5; ++i) f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 0);
-    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_TRUE(f.drive.StopHoldsLine());
     f.drive.ready = true;
     f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 1);
@@ -98,7 +98,7 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
     EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
     EXPECT_FALSE(TestStopped());       // Start refused
-    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_TRUE(f.drive.StopHoldsLine());
     EXPECT_FALSE(f.shell.testLock);  // Exit reachable
     EXPECT_TRUE(f.runs->StopUnconfirmed());
     EXPECT_TRUE(f.pump.isEmpty());   // the motor may still turn: the pump stays on
@@ -107,7 +107,7 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     f.drive.notResponding = false;
     f.RunStopSequence();
     EXPECT_TRUE(TestStopped());
-    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.drive.StopHoldsLine());
     EXPECT_FALSE(f.runs->StopUnconfirmed());
     EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle");
     EXPECT_EQ(f.pump.size(), 1);
@@ -391,14 +391,14 @@ TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
     f.Make();
     ValveTrainOnlyNoDrive = true;
     f.shell.page = QStringLiteral("Valve Train");
-    f.drive.stopRequest = true;
     f.shell.PressStop();
+    EXPECT_TRUE(f.drive.StopHoldsLine());
     f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 0);
     EXPECT_TRUE(f.pump.isEmpty());
     EXPECT_TRUE(TestStopped());
-    // The requester's stop request is left as it was.
-    EXPECT_TRUE(f.drive.stopRequest);
+    // Ended: the line is let go as with a drive.
+    EXPECT_FALSE(f.drive.StopHoldsLine());
 }
 
 // Stop while a paused real-time test's drive has stopped but its pump still runs on: the test is
@@ -649,6 +649,27 @@ TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQ
     EXPECT_TRUE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
     EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+}
+
+// The program's last stop with no stop before it (leaving while the motor is commanded): the line is
+// the stop's from its command on, and no speed goes out after it.
+TEST(StopSequence, TheLastStopHoldsTheLineFromItsCommand) {
+    RunsFixture f;
+    f.Make();
+    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    f.drive.SetSpeed(1000);
+    ASSERT_FALSE(f.drive.StopHoldsLine());
+    bool heldAtCommand = false;
+    f.drive.onStop = [&] {
+        heldAtCommand = f.drive.StopHoldsLine();
+        f.drive.stopped = true;
+    };
+    EXPECT_TRUE(f.runs->LastStop(true));
+    EXPECT_EQ(f.drive.stopCommands, 1);
+    EXPECT_TRUE(heldAtCommand);
+    EXPECT_TRUE(f.drive.StopHoldsLine());
+    f.drive.SetSpeed(2000);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
 }
 
 // A stop begun with no speed commanded (the window's double-click, a board fault between tests) on a

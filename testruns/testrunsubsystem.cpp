@@ -48,6 +48,8 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     drive_.OnStopRead([self = QPointer<TestRunSubsystem>(this)](bool answered) {
         if (self) self->stop_.ReadReplied(answered);
     });
+    // Whether a stop holds the line is the stop sequence's answer, whoever asks the link.
+    drive_.AskStopHoldsLine([self = QPointer<TestRunSubsystem>(this)] { return self && self->stop_.HoldsLine(); });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
     // Judges no more than the caption: it waits on nothing and opens no box.
     silenceWatch_ = new QTimer(this);

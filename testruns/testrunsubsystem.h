@@ -323,10 +323,7 @@ private:
     // The run's step timer, its high-priority request and its simple pause back at rest (the stop's
     // own requests are the stop sequence's).
     void RunAtRest() override;
-    // A test's end lets the line go: the stop's request ends, unless a stop asked meanwhile still has
-    // the motor to stop (one found turning under the save question).
-    void ReleaseStopRequest() override;
-    // The end of a cycle test lets the screen's live pass run again, its stop request released.
+    // The end of a cycle test lets the screen's live pass run again, the line let go by the stop.
     void ResumeLivePass() override;
     // Continue while a motor found turning during the pause is being stopped: told why, and the pause
     // window back for Continue once it is at rest.

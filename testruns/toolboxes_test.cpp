@@ -295,7 +295,7 @@ TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheL
     f.runs.PauseFromGesture();
     EXPECT_TRUE(TestPaused());
     EXPECT_FALSE(TestRunning());
-    EXPECT_TRUE(f.drive.StopDriveRequest());
+    EXPECT_TRUE(f.drive.StopHoldsLine());
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
     ASSERT_TRUE(f.runs.PauseWindow());

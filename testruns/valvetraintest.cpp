@@ -139,7 +139,7 @@ bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
 
 void TestRunSubsystem::FindShiftValue() {
     const auto s = ProcessingOf(ValveTrain().info);
-    if (!st_.Processor.LiveRangeSearchFails(s) || drive_.StopDriveRequest()) return;
+    if (!st_.Processor.LiveRangeSearchFails(s) || stop_.HoldsLine()) return;
     const QString text = QStringLiteral("The Data Failed Range Checking! Do you wish") + QStringLiteral("\r\n") +
                          QStringLiteral("to shut off Range Checking for this test?") + QStringLiteral("\r\n") +
                          QStringLiteral(" It will be turned back on for the next test.");

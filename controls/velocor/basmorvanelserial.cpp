@@ -78,11 +78,11 @@ void RunAfterExchange() {
 // the stop's own polls do not; the status poll does while the drive has not confirmed the stop.
 enum class OnStop { GiveWay, GoOn, GiveWayUntilConfirmed };
 
-// A stop is pending: asked by the host's request flag, or queued for the end of the exchange.
-bool StopPending() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
+// A stop is pending: asked by the host (its request flag or its answer), or queued for the end of the exchange.
+bool StopPending() { return LinkState().StopHeld() || !Module().afterExchange.empty(); }
 // A stop is pending that the drive has not confirmed.
 bool UnconfirmedStopPending() {
-    return (LinkState().StopDriveRequest && !LinkState().Stopped) || !Module().afterExchange.empty();
+    return (LinkState().StopHeld() && !LinkState().Stopped) || !Module().afterExchange.empty();
 }
 
 // How long after its telegram a reply may still come. The drive answers every telegram it takes at

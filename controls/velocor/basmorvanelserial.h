@@ -33,8 +33,8 @@ VELOCOR_EXPORT int16_t OpenPort(serial::SerialLink& port, const QString& portNum
 // Closes the port; an error of the line (port not open) reaches the caller as common::VbError.
 VELOCOR_EXPORT void ClosePort(serial::SerialLink& port);
 
-// Once a stop is asked (the link state's StopDriveRequest, or a stop waiting for the line) a speed
-// command or a parameter write sends nothing more, and so does a read that gives way to a stop: it
+// Once a stop is asked (the link state's StopDriveRequest or the host's answer, or a stop waiting for
+// the line) a speed command or a parameter write sends nothing more, and so does a read that gives way to a stop: it
 // ends with "No Response" and the stop is the next telegram. The stop command and the stop's own
 // polls go on.
 //

@@ -183,7 +183,7 @@ bool DriveControl::PortReady() const {
 QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange) {
     const auto& s = LinkState();
     refusal_ = -1;
-    if (s.HighPriorityRequest || s.StopDriveRequest) return {};
+    if (s.HighPriorityRequest || s.StopHeld()) return {};
     QString reply;
     {
         BusyFlag busy(busyFlag);
@@ -278,7 +278,7 @@ QString DriveControl::WriteParameter() {
 QString DriveControl::ChangeRPM() {
     auto& s = LinkState();
     speedAnswered_ = false;
-    if (s.StopDriveRequest) return {};
+    if (s.StopHeld()) return {};
     if (PortReady()) {
         s.Stopped = false;
         const bool lineFree = !basMorvanelSerial::ExchangeInProgress();
@@ -293,7 +293,7 @@ void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 bool DriveControl::PollStatus() {
     const auto& s = LinkState();
     // A stop holds the line until the drive confirmed it.
-    if (s.HighPriorityRequest || (s.StopDriveRequest && !s.Stopped) || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
+    if (s.HighPriorityRequest || (s.StopHeld() && !s.Stopped) || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
     if (basMorvanelSerial::ExchangeInProgress()) return false;
     bool answered = false;
     try {
@@ -407,6 +407,8 @@ bool DriveControl::HighPriorityRequest() const { return LinkState().HighPriority
 void DriveControl::setHighPriorityRequest(bool v) { Assign(&S::HighPriorityRequest, v); }
 bool DriveControl::StopDriveRequest() const { return LinkState().StopDriveRequest; }
 void DriveControl::setStopDriveRequest(bool v) { Assign(&S::StopDriveRequest, v); }
+bool DriveControl::StopHoldsLine() const { return LinkState().StopHeld(); }
+void DriveControl::SetStopHoldsLine(std::function<bool()> holds) { LinkState().HostStopHoldsLine = std::move(holds); }
 bool DriveControl::NotResponding() const { return LinkState().NotResponding; }
 void DriveControl::setNotResponding(bool v) { Assign(&S::NotResponding, v); }
 bool DriveControl::WriteVerified() const { return LinkState().WriteVerified; }

@@ -222,6 +222,10 @@ public:
     void setHighPriorityRequest(bool v);
     bool StopDriveRequest() const;
     void setStopDriveRequest(bool v);
+    // A stop holds the line: StopDriveRequest, or the host's answer once it installed one (the gates
+    // ask both; the host then leaves StopDriveRequest alone).
+    bool StopHoldsLine() const;
+    void SetStopHoldsLine(std::function<bool()> holds);
     bool NotResponding() const;
     void setNotResponding(bool v);
     bool WriteVerified() const;

@@ -118,6 +118,34 @@ TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
     EXPECT_TRUE(control->Stopped());
 }
 
+// The host's installed answer holds the line as the member does, either alone enough; the member
+// keeps its own value.
+TEST_F(Control, TheHostsAnswerHoldsTheLineAsTheMemberDoes) {
+    bool hostHolds = false;
+    control->SetStopHoldsLine([&hostHolds] { return hostHolds; });
+    for (const bool member : {false, true})
+        for (const bool host : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("member %1, host %2").arg(member).arg(host).toStdString());
+            control->setStopDriveRequest(member);
+            hostHolds = host;
+            const bool held = member || host;
+            EXPECT_EQ(control->StopHoldsLine(), held);
+            EXPECT_EQ(control->StopDriveRequest(), member);
+            LinkState().Stopped = false;
+            const int before = SentCount();
+            control->setRPM(QStringLiteral("100"));
+            control->ChangeRPM();
+            const int speed = SentCount() - before;
+            QString p = QStringLiteral("517");
+            control->ReadDrive(p);
+            const int read = SentCount() - before - speed;
+            const bool polled = control->PollStatus();
+            EXPECT_EQ(speed, held ? 0 : 1);
+            EXPECT_EQ(read > 0, !held);
+            EXPECT_EQ(polled, !held);
+        }
+}
+
 TEST_F(Control, PortReadyNeedsAnAddressAndAPortNumberAboveZero) {
     control->setDriveAddress(QStringLiteral("00"));
     control->setParameter(QStringLiteral("517"));

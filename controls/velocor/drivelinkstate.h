@@ -3,6 +3,7 @@
 #include "controls/velocor/velocor_export.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace basMorvanelSerial {
@@ -22,6 +23,10 @@ struct DriveLinkState {
     bool RotateClockwise = true;
     bool HighPriorityRequest = false;
     bool StopDriveRequest = false;
+    // The host's own answer whether a stop holds the line (empty: none); the gates ask it beside
+    // StopDriveRequest.
+    std::function<bool()> HostStopHoldsLine;
+    bool StopHeld() const { return StopDriveRequest || (HostStopHoldsLine && HostStopHoldsLine()); }
     // The operator leaves the program: a stop's polls end at the first of its telegrams the drive
     // leaves unanswered, so that no poll of a silent drive holds the way out.
     bool Leaving = false;

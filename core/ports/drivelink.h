@@ -144,9 +144,10 @@ public:
     using StopReadReplied = std::function<void(bool answered)>;
     virtual void OnStopRead(StopReadReplied) {}
     virtual void SetNotResponding(bool on) = 0;
-    // The stop request of a running stop sequence (speed changes are refused while it is set).
-    virtual bool StopDriveRequest() const = 0;
-    virtual void SetStopDriveRequest(bool on) = 0;
+    // A stop holds the line: speed changes, reads and writes are refused. The answer is the stop
+    // sequence's, asked through the query the test runs install when they are made (none: false).
+    virtual bool StopHoldsLine() const = 0;
+    virtual void AskStopHoldsLine(std::function<bool()> holds) = 0;
 };
 
 }  // namespace drive

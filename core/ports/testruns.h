@@ -61,7 +61,7 @@ public:
     virtual void UpdateValveTrainLabels(float, float) {}
     // The run's phase as the test runs keep it.
     virtual RunPhase Phase() const { return RunPhase::Idle; }
-    // The one way a stop begins, whatever asked it: the drive's stop request, the sequence's timer and
+    // The one way a stop begins, whatever asked it: the line held, the sequence's timer and
     // the phase. `why`, when given, is told before anything else (a box nothing waits on).
     virtual void RequestStop(StopReason /*reason*/, const QString& /*why*/ = {}) {}
     // One pass of the stop sequence (tmrStopDrive's tick).

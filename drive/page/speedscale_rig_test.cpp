@@ -50,7 +50,7 @@ class SentLink : public drive::GuardedDriveLink {
 public:
     using GuardedDriveLink::GuardedDriveLink;
     void ChangeRPM() override {
-        if (!StopDriveRequest()) sent.push_back({static_cast<int>(vb::Val(ReferenceRPM())), MaxRPM});
+        if (!StopHoldsLine()) sent.push_back({static_cast<int>(vb::Val(ReferenceRPM())), MaxRPM});
         GuardedDriveLink::ChangeRPM();
     }
     struct Sent {
@@ -203,7 +203,6 @@ protected:
                 ExpectShown(shown, motor, step + QStringLiteral(" stopping at %1").arg(i));
             }
         }
-        runs->SetStopDriveRequest(false);
         clock.Advance(3000);
         model.MotorRPM(common::TickCount());
         lastCommanded = 0;
