@@ -213,24 +213,29 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
 }
 
 // A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
-// waits for its first reference (as when leaving is refused after the unload had begun) ends the run
-// after step 1; steps 2 and 3 never go to the drive.
+// waits for its first reference (as when leaving is refused after the unload had begun, or the link's
+// request dropped) ends the run after step 1; steps 2 and 3 never go to the drive.
 TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
     for (const bool byUnload : {true, false}) {
         SCOPED_TRACE(byUnload ? "the unload's flag" : "the stop request");
         CycleFixture f;
         auto& runs = f.Make();
         ThreeStepConfiguration(runs.Cycle(), records::RealTime);
-        bool& flag = byUnload ? FormUnloading : f.drive.stopRequest;
         int polls = 0;
         f.drive.atReference = [&] { return ++polls > 3; };
         bool raised = false;
         f.clock.onIdle = [&](qint64) {
             if (f.drive.commanded.size() != 1 || raised) return;
-            // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
-            raised = flag = true;
-            runs.StopAsked();
-            flag = false;
+            // Raised as the window raises it (telling the runs) or asked of the runs, then withdrawn.
+            raised = true;
+            if (byUnload) {
+                FormUnloading = true;
+                runs.UnloadBegun();
+                FormUnloading = false;
+            } else {
+                runs.RequestStop(ports::StopReason::Operator);
+                f.drive.stopRequest = false;
+            }
         };
         PressStart(f.shell);
         runs.CycleRealTimeTest();
@@ -583,6 +588,7 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " outcome " << outcome);
             CycleFixture f;
             auto& runs = f.Make();
+            RunOf(runs).Idle();  // no test since the program's start
             PressStart(f.shell);
             ThreeStepConfiguration(runs.Cycle(), kind == Manual      ? records::ManualStep
                                                  : kind == Automatic ? records::AutomaticStep
@@ -656,7 +662,7 @@ TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
     CycleFixture f;
     auto& runs = f.Make();
     ThreeStepConfiguration(runs.Cycle(), records::ManualStep);
-    ScopedRunRecord::Set(RunPhase::Idle);  // a program with no test yet
+    RunOf(runs).Idle();  // a program with no test yet
     f.shell.page = QStringLiteral("Cycle");
     OilPumpTimeOffDelay = 1;
     DriveFeedbackOn = true;

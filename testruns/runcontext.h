@@ -48,7 +48,6 @@ struct RunConfigs {
 struct RunState {
     // Cycle tests.
     int CycleStepIndex = 1;
-    bool ManualRPMActive = false;
     int16_t ManualRPM = 0;
     int16_t CommandedRPM = 0;  // the speed last sent to the drive in this test (0: none yet)
     // The speed that went to the drive for each step of the test in hand, cycle or valve-train (index
@@ -76,7 +75,6 @@ struct RunState {
     int UnansweredStops = 0;  // stop commands in a row the drive did not confirm
     qint64 FirstStopTick = -1;         // the first stop command of the stop under way (-1: none yet)
     bool StopUnconfirmedTold = false;  // the operator was told that the drive does not confirm it
-    bool StepPaused = false;
     int PauseTestAnswer = 0;  // 0 none yet, 1 Continue, 3 Abort Test
     // Valve-train test.
     int ValveTrainStepIndex = 1;

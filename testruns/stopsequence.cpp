@@ -59,6 +59,14 @@ void TestRunSubsystem::StopForLeaving() { stop_.ForLeaving(); }
 bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); }
 QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
 
+core::RunKeeper& StopSequence::Keeper() { return r_.run_; }
+
+void StopSequence::Arm(bool testInHand) {
+    if (Pending()) return;
+    armedInHand_ = testInHand;
+    Keeper().StopArmed();
+}
+
 void StopSequence::Pass() {
     // Under the last stop's box only the stop command goes out, again until the drive confirms it.
     if (lastBox_) {
@@ -69,7 +77,7 @@ void StopSequence::Pass() {
     // stop of a motor found turning in the end (the pump's run-on, the save question): its passes run
     // over the end's wait or box.
     if (busy_) {
-        if (ending_ && motorStopping_ && !overEnd_) {
+        if (Ending() && MotorStopping() && !overEnd_) {
             overEnd_ = true;
             if (FollowMotor()) {
                 r_.shell_.StopTimer(core::ShellTimer::StopDrive);
@@ -100,7 +108,7 @@ void StopSequence::TellWhy(const QString& why) {
 bool StopSequence::Last(bool commanded) {
     if (ValveTrainOnlyNoDrive || !r_.drive_.DriveConnected()) return true;
     // A stop under way gets its command once more too, whatever the drive said to the earlier ones.
-    if (!commanded && !(pending_ && motorStopping_)) return true;
+    if (!commanded && !MotorStopping()) return true;
     // The sequence's last word: no pass runs after it, nor under its box.
     r_.shell_.StopTimer(core::ShellTimer::StopDrive);
     r_.drive_.SetStopDriveRequest(true);
@@ -159,7 +167,7 @@ void StopSequence::LastPass() {
             lastConfirmed_ = true;
             r_.shell_.StopTimer(core::ShellTimer::StopDrive);
             ShowCaption(Words::None);
-            r_.SetDriveCommanded(false);
+            Keeper().DriveAtRest();
             if (box_ && box_->IsOpen()) box_->Close();
             box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
             return;
@@ -221,7 +229,7 @@ void StopSequence::TellConfirmed() {
 }
 
 void StopSequence::ReadReplied(bool answered) {
-    if (!pending_ || !motorStopping_ || ValveTrainOnlyNoDrive) {
+    if (!MotorStopping() || ValveTrainOnlyNoDrive) {
         silentReads_ = 0;
         return;
     }
@@ -245,11 +253,13 @@ void StopSequence::ShowCaption(Words words) {
 }
 
 void StopSequence::Begin() {
-    pending_ = true;
-    r_.stopAsked_ = true;
     // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
-    endsTest_ = armed_ ? armedInHand_ : !TestStopped();
-    armed_ = false;
+    endsTest_ = Run().stop == ports::StopStage::Asked ? armedInHand_ : !TestStopped();
+    // The stop under way from here, and the phase its: a step held by the simple pause never comes
+    // now (the test no longer reads as paused). The pause that stops the drive stays a pause. A
+    // pass begun by the timer alone (a stop asked before the window's timer reached here) is the
+    // stop sequence's too.
+    Keeper().StopUnderWay();
     if (endsTest_ && !ValveTrainOnlyNoDrive) r_.ClearToolBoxAndTimer();
     commandSent_ = false;
     r_.st_.UnansweredStops = 0;
@@ -258,24 +268,18 @@ void StopSequence::Begin() {
     silentReads_ = 0;
     start_.Reset();
     page_ = r_.shell_.CurrentPage();
-    motorStopping_ = true;
-    // A step held by the simple pause never comes now: the test no longer reads as paused.
-    if (!r_.PauseWithStop()) r_.ShowNotPaused();
+    if (!TestPaused()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
     r_.screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && words_ == Words::None) ShowCaption(Words::Stopping);
-    // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
-    // stop sequence's too.
-    if (!(r_.Phase() == ports::RunPhase::Paused && r_.PauseWithStop())) r_.SetPhase(ports::RunPhase::Stopping);
 }
 
 void StopSequence::PassOnce() {
-    if (!pending_) Begin();
+    if (!Pending()) Begin();
     if (ValveTrainOnlyNoDrive) {
         r_.ClearToolBoxAndTimer();
         if (EndWaits()) return;
         r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-        r_.SetDriveCommanded(false);
         DriveHasStopped(false);
         return;
     }
@@ -330,8 +334,8 @@ bool StopSequence::FollowMotor() {
     const bool rose = MotorRose();
     if (rose) {
         // A stop the drive had confirmed (its end waits) is under way again, told again when it ends.
-        if (!motorStopping_) {
-            motorStopping_ = true;
+        if (ConfirmedAtRest()) {
+            Keeper().StopAgain();
             r_.st_.StopUnconfirmedTold = false;
             silentReads_ = 0;
             ShowCaption(Words::Stopping);
@@ -374,9 +378,9 @@ bool StopSequence::FollowMotor() {
 }
 
 void StopSequence::StopInEnd() {
-    if (motorStopping_) return;
+    if (!ConfirmedAtRest()) return;
     ++runOnStops_;
-    motorStopping_ = true;
+    Keeper().StopAgain();
     commandSent_ = false;
     r_.st_.UnansweredStops = 0;
     r_.st_.FirstStopTick = -1;
@@ -407,15 +411,14 @@ bool StopSequence::EndWaits() {
     // The end runs from the queue the unload uses once the stack is free (or from a pass that finds
     // it free first).
     endRun_.Run(&r_, [this] {
-        if (pending_) Pass();
+        if (Pending()) Pass();
     });
     return true;
 }
 
 void StopSequence::Confirmed() {
-    if (!motorStopping_) return;
-    motorStopping_ = false;
-    r_.SetDriveCommanded(false);
+    if (!MotorStopping()) return;
+    Keeper().StopConfirmed();
     TellConfirmed();
     ShowCaption(Words::None);
     r_.TellFoundStopConfirmed();
@@ -433,44 +436,41 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         // found turning while a test was paused at rest: the pause goes on).
         if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
         r_.RunAtRest();
-        pending_ = false;
         // The screen's pass left the line to the stop and was not armed again: with no test in hand
         // it runs once more (a pause keeps its own).
-        if (!r_.PauseWithStop()) r_.ResumeLivePass();
-        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : r_.PhaseAtRest());
+        if (!TestPaused()) r_.ResumeLivePass();
+        Keeper().StopEndedBetweenTests();
         return;
     }
     // The page's end (the run-on, the save question) is the test's own, whatever the phase says
     // meanwhile: the bar stays locked and nothing else starts until it has returned.
     const common::Operation ending(common::OperationKind::Test);
-    {
-        const QScopedValueRollback<bool> inEnd(ending_, true);
-        if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
-        else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
-        else {
-            r_.ReleaseStopRequest();
-            r_.shell_.SetTestLock(false);
-        }
+    Keeper().EndRuns(true);
+    if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
+    else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
+    else {
+        r_.ReleaseStopRequest();
+        r_.shell_.SetTestLock(false);
     }
+    Keeper().EndRuns(false);
     r_.RunAtRest();
-    if (motorStopping_) {
+    if (MotorStopping()) {
         // A motor found turning in the end is not at rest yet: its stop goes on as a stop between
         // tests (the test ended as the operator answered).
         endsTest_ = false;
-        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Stopping);
+        Keeper().StopGoesOnBetweenTests();
         r_.shell_.StartTimer(core::ShellTimer::StopDrive);
         return;
     }
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
-    pending_ = false;
     // Paused at rest, the test waits for Continue or its end; else it ended.
-    r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
+    Keeper().End();
 }
 
 QString StopSequence::LeaveQuestion() const {
     const QString nl = QStringLiteral("\r\n");
-    const bool paused = r_.PauseWithStop();
-    if (r_.Phase() == ports::RunPhase::RunningOn && !motorStopping_) {
+    const bool paused = TestPaused();
+    if (r_.Phase() == ports::RunPhase::RunningOn && !MotorStopping()) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
         const bool stored = page_ == QLatin1String("Valve Train") ? r_.ValveTrainTestToBeStored()
                                                                        : !paused && r_.CycleTestToBeStored();
@@ -482,15 +482,15 @@ QString StopSequence::LeaveQuestion() const {
     // to be stopping. A stop that ends no test (a motor found turning between tests, or after the
     // save question was answered) has no test to lose; a pause's has.
     const bool test = EndsTest() || paused;
-    if (motorStopping_ && (UnconfirmedNow() || silentReads_ > 0 || (r_.st_.UnansweredStops > 0 && r_.drive_.NotResponding())))
+    if (MotorStopping() && (UnconfirmedNow() || silentReads_ > 0 || (r_.st_.UnansweredStops > 0 && r_.drive_.NotResponding())))
         return QStringLiteral("The drive does not confirm the stop command!") + nl +
                (test ? QStringLiteral("Leave now, with the oil pump left on, and lose the test?")
                      : QStringLiteral("Leave now, with the oil pump left on?"));
-    if (motorStopping_)
+    if (MotorStopping())
         return QStringLiteral("The motor is stopping.") + nl +
                (test ? QStringLiteral("Leave now and lose the test?") : QStringLiteral("Leave now?"));
     if (paused) return QStringLiteral("The test is paused; the motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
-    if (pending_) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
+    if (Pending()) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
     return {};
 }
 

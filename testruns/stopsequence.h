@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "core/ports/drivelink.h"
+#include "core/runkeeper.h"
 
 #include <QString>
 #include <algorithm>
@@ -68,11 +69,7 @@ public:
     // As Stop: the stop requested, then its first pass at once.
     void ForLeaving();
     // A stop was asked; the sequence it begins ends the test in hand when there is one.
-    void Arm(bool testInHand) {
-        if (pending_) return;
-        armed_ = true;
-        armedInHand_ = testInHand;
-    }
+    void Arm(bool testInHand);
     // Why the stop was asked (the watch, a speed not reached): told at once, as a box nothing waits on,
     // so that it is the first word of the stop whatever was queued before it.
     void TellWhy(const QString& why);
@@ -93,22 +90,23 @@ public:
     // The question the close box and Exit ask while a stop is under way (empty: none).
     QString LeaveQuestion() const;
 
-    bool Pending() const { return pending_; }   // under way: first pass made, not ended
+    // Where the stop stands is the run's state (core::RunKeeper): asked, under way, confirmed, ending.
+    bool Pending() const { return Run().StopPending(); }  // under way: first pass made, not ended
     // A stop asked or under way that the drive has not confirmed: the motor may turn.
-    bool MotorMayTurn() const { return armed_ || MotorStopping(); }
+    bool MotorMayTurn() const { return Run().MotorMayTurn(); }
     // Asked (its first pass still to come) or under way.
-    bool Asked() const { return armed_ || pending_; }
+    bool Asked() const { return Run().StopInHand(); }
     // The drive confirmed the stop and its end is on the stack: the pump's run-on, the save question,
     // the page's reset.
-    bool Ending() const { return ending_; }
+    bool Ending() const { return Run().stopEnding; }
     // The stop asked or under way ends a test (else it is a stop between tests).
-    bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
+    bool EndsTest() const { return Run().stop == ports::StopStage::Asked ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack
     // The drive has not confirmed the stop under way.
-    bool MotorStopping() const { return pending_ && motorStopping_; }
+    bool MotorStopping() const { return Run().MotorStopping(); }
     // The drive confirmed the stop, and the sequence has not ended (its end runs, or waits for a box
     // or a run frame to return): the motor is at rest.
-    bool ConfirmedAtRest() const { return pending_ && !motorStopping_; }
+    bool ConfirmedAtRest() const { return Run().StopConfirmedAtRest(); }
     // The caption's stop words: none, the stop under way, a drive that does not answer it.
     enum class Words { None, Stopping, Silent };
     // The caption's stop words say that the drive does not answer.
@@ -119,6 +117,8 @@ public:
 
 private:
     static constexpr double kRiseRpm = 50;  // a reading's jitter on a motor coming down
+    static const ports::RunStatus& Run() { return core::RunKeeper::State(); }
+    core::RunKeeper& Keeper();
     void PassOnce();
     // A pass under the last stop's box: the command sent again while the drive does not answer it
     // (or its retry time ran out), and its confirmation told.
@@ -153,11 +153,8 @@ private:
 
     TestRunSubsystem& r_;
     bool busy_ = false;
-    bool pending_ = false;
-    bool motorStopping_ = false;  // waits for the drive to confirm the stop
     bool endsTest_ = false;       // began with a test in hand (else a stop between tests)
-    bool armed_ = false;          // a request came before the first pass: it said whether a test is in hand
-    bool armedInHand_ = false;
+    bool armedInHand_ = false;    // a request came before the first pass: it said whether a test is in hand
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
     StartAtDrive start_;          // the motor as the stop brings it down
@@ -167,7 +164,6 @@ private:
     bool lastConfirmed_ = false;  // the drive confirmed the last stop under its box
     qint64 lastSentTick_ = -1;    // when the last stop's command last went out
     bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
-    bool ending_ = false;         // the end runs
     Words words_ = Words::None;   // the caption's stop words as this sequence put them
     int runOnStops_ = 0;
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop

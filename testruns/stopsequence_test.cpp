@@ -656,7 +656,7 @@ TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQ
 TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
     RunsFixture f;
     f.Make();
-    ScopedRunRecord::Set(ports::RunPhase::Ended);  // between tests
+    RunOf(*f.runs).Ended();  // between tests
     f.drive.onStop = [&] { f.drive.notResponding = true; };
     f.runs->RequestStop(ports::StopReason::Gesture);
     f.runs->StopPass();
