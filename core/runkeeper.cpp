@@ -54,7 +54,7 @@ void RunKeeper::SpeedTyped(bool typed) {
 
 void RunKeeper::PauseStep() {
     RunStatus v = value_;
-    if (v.pause == PauseKind::WithStop) return;
+    if (!v.TestRunning()) return;
     v.pause = PauseKind::StepHeld;
     v.phase = RunPhase::Paused;
     Set(v);
@@ -76,6 +76,7 @@ void RunKeeper::DropStepHold() {
 
 void RunKeeper::PauseWithStop() {
     RunStatus v = value_;
+    if (!v.TestRunning()) return;
     v.pause = PauseKind::WithStop;
     v.phase = RunPhase::Paused;
     v.resuming = false;

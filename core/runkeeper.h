@@ -33,13 +33,13 @@ public:
     void SpeedTyped(bool typed);
 
     // ---- The pauses ----
-    // The steps held: the test reads as paused.
+    // The steps held: the test reads as paused (only a test running pauses).
     void PauseStep();
     // The steps' hold ends: back to running once a speed went out (or the test runs without a drive).
     void ResumeStep(bool withoutDrive);
     // A step hold ends with the test (its stop, its end): the phase is the stop's.
     void DropStepHold();
-    // The pause that stops the drive.
+    // The pause that stops the drive (of a test running).
     void PauseWithStop();
     // Its Continue: the pause lifted, a resumed start follows.
     void Resume();

@@ -179,7 +179,8 @@ TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
 
 // A real-time test paused after its first step (its minute run out) and resumed at its second, its
 // steps held meanwhile: the stored test lists the first step at the speed that went out before the
-// pause.
+// pause. The next test is a fresh one: none of those speeds is its own, and refused, it goes back to
+// the end of the test before.
 TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     CycleFixture f;
     int reads = 0;
@@ -189,6 +190,7 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
         if (++reads == 1) f.clock.Advance(61000);
     };
     auto& runs = f.Make();
+    RunOf(runs).Idle();  // no test since the program's start
     f.drive.onStop = [&] { f.drive.stopped = true; };
     SetCycleSteps(runs.Cycle(), records::RealTime, {5000, 6000}, 1, 0.5f);
     runs.Cycle().info.CycleStopStyle = records::StopByMinutes;
@@ -210,6 +212,14 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     QString error;
     ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
     EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
+
+    ASSERT_EQ(runs.Phase(), ports::RunPhase::Ended);
+    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1500, 2500});
+    f.driveOperation.checkScale = [](const std::function<bool()>&) { return false; };
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    EXPECT_EQ(runs.Phase(), ports::RunPhase::Ended);
+    EXPECT_EQ(runs.StoredStepRPMs(runs.Cycle().steps.RPM, 2), (std::vector<int16_t>{0, 1500, 2500}));
 }
 
 // A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
