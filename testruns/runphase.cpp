@@ -34,7 +34,7 @@ void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why)
     // Once the drive confirmed the stop (its end, the pump's run-on and the save question, or the wait
     // for it) the motor is at rest: only a motor found turning then is stopped again (any other stop
     // asked then has nothing to stop), and the end stays where it is.
-    if (found && stop_.ConfirmedAtRest()) stop_.StopInEnd();
+    if (found) stop_.StopInEnd();
     shell_.StartTimer(core::ShellTimer::StopDrive);
     // The pause that stops the drive stays a pause while its drive stops; every other stop of a test
     // in hand, or one with none in hand (the window's double-click, a board fault between tests), is

@@ -62,7 +62,7 @@ QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); 
 core::RunKeeper& StopSequence::Keeper() { return r_.run_; }
 
 void StopSequence::Arm(bool testInHand) {
-    if (Pending()) return;
+    // Read only while the stop is asked and not yet under way (the keeper arms no stop under way).
     armedInHand_ = testInHand;
     Keeper().StopArmed();
 }

@@ -84,6 +84,7 @@ public:
     // or under the save question): the motor is stopped again by passes that run over the end's wait
     // or box; the run-on goes on once the drive confirms, the save question is left as it is. Before
     // the end (its wait) the passes stop the motor again, and the end follows once the drive confirms.
+    // Nothing until the drive confirmed the stop.
     void StopInEnd();
     // The stops asked in ends so far: the run-on begins again after each.
     int RunOnStops() const { return runOnStops_; }
