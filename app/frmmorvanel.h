@@ -378,6 +378,9 @@ private:
     // The operator leaves (Exit, the close box, the question's Yes, the unload), or no longer does: a
     // stop's poll of a silent drive then ends at once, so that the way out is answered at once.
     void SetLeaving(bool on);
+    // The unload's flag raised: every wait ends, and the test in hand keeps its stop asked even if
+    // leaving is refused afterwards.
+    void RaiseUnloading();
     void CloseWhenNoBoxIsOpen();
     // The shut-down's steps that need no display: the settings written, the board closed, the
     // drive's last stop through the one stop and its port closed, the backups.

@@ -10,7 +10,7 @@
 #include "common/operation.h"
 #include "common/testing.h"
 #include "common/vberror.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
@@ -158,7 +158,7 @@ protected:
         runs.question.clear();
         f.reset();
         basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
     }
 
@@ -209,7 +209,7 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
         // A test running, or its stop under way with the motor commanded: the runs' own question.
-        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
+        c.testRunning ? core::TestRun().Running() : core::TestRun().Stopping();
         runs.unconfirmed = c.unconfirmed;
         runs.question = c.testRunning ? QString()
                         : c.unconfirmed ? QStringLiteral("The drive does not confirm the stop command!\r\n"
@@ -261,7 +261,7 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         EXPECT_EQ(runs.lastStops, QList<bool>{true});
         f.reset();
         basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
         runs.unconfirmed = false;
         runs.question.clear();
@@ -304,7 +304,7 @@ TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
         rng.seed(static_cast<unsigned>(seed));
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        core::TestRun().Stopping();
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
         sent.clear();
@@ -335,7 +335,7 @@ TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
         EXPECT_FALSE(link->PortOpen());
         f.reset();
         basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
     }
     DriveControl::SetLinkFactory(nullptr);
@@ -360,9 +360,10 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
         // Running, paused at rest, a transfer between tests, or else the stop sequence under way.
-        using P = ports::RunPhase;
-        ScopedRunRecord::Set(c.testRunning ? P::Running : c.paused ? P::Paused : c.transfer || c.saving ? P::Ended : P::Stopping,
-                             c.testRunning, c.paused);
+        if (c.testRunning) core::TestRun().Running();
+        else if (c.paused) core::TestRun().PausedAtRest();
+        else if (c.transfer || c.saving) core::TestRun().Ended();
+        else core::TestRun().Stopping(false);
         std::optional<common::Operation> ending;
         if (c.saving) ending.emplace(common::OperationKind::Test);
         runs.question = c.paused || c.saving ? QString::fromLatin1(c.question) : QString();
@@ -388,7 +389,7 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         dialogs.QueueAnswer(dialogs::vbYes);
         EXPECT_TRUE(f->close());
         EXPECT_TRUE(f->IsUnloaded());
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         drive.transferRunning = false;
         runs.question.clear();
     }
@@ -401,7 +402,7 @@ TEST_F(Leaving, ALeaveCalledOffAfterItsYesLetsTheTransferGoOn) {
     for (const bool exitClicked : {true, false}) {
         SCOPED_TRACE(exitClicked ? "Exit" : "close box");
         auto f = Load();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         drive.transferRunning = true;
         drive.saveCancelled = true;
         drive.transferTold.clear();
@@ -430,7 +431,7 @@ TEST_F(Leaving, DownloadAllGoesOnToItsEndAfterALeaveCalledOff) {
     for (const bool exitClicked : {true, false}) {
         SCOPED_TRACE(exitClicked ? "Exit" : "close box");
         auto f = Load();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         drive.realTransfer = true;
         drive.saveCancelled = true;
         drive.transferTold.clear();
@@ -472,7 +473,7 @@ TEST_F(Leaving, DownloadAllGoesOnToItsEndAfterALeaveCalledOff) {
 TEST_F(Leaving, ExitClickedInsideAWaitIsTakenOnceItReturns) {
     auto f = Load();
     ASSERT_TRUE(f->Fields().LoadCompleted);
-    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    core::TestRun().Running();
     dialogs.Clear();
     {
         common::WaitScope wait;
@@ -488,7 +489,7 @@ TEST_F(Leaving, ExitClickedInsideAWaitIsTakenOnceItReturns) {
     const bool asked = askedNow();
     EXPECT_TRUE(asked) << "the Exit clicked inside the wait was dropped";
     EXPECT_TRUE(Exiting || FormUnloading || f->IsUnloaded());
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
     f->close();
     FormUnloading = Exiting = false;
 }
@@ -519,14 +520,14 @@ TEST_F(Leaving, YesToLeavingStopsTheMotorBeforeTheSaveQuestions) {
     RecordedDrive rig;
     auto f = Load();
     ASSERT_TRUE(OpenDrive(*f));
-    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    core::TestRun().Running();
     dialogs.QueueAnswer(dialogs::vbYes);
     EXPECT_TRUE(f->MayLeave());
     EXPECT_EQ(rig.Stops(), 1);  // the page questions come after this
     EXPECT_TRUE(f->Ui().Drive->StopHoldsLine());
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(rig.link->PortOpen());
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
 }
 
 // The end of the session (SIGTERM) asks nothing whatever is under way, ends an open box first and
@@ -548,7 +549,9 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         RecordedDrive rig;
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : c.stopSequence ? ports::RunPhase::Stopping : ports::RunPhase::Ended, c.testRunning || c.stopSequence);
+        if (c.testRunning) core::TestRun().Running();
+        else if (c.stopSequence) core::TestRun().Stopping();
+        else core::TestRun().Ended();
         drive.transferRunning = c.transfer;
         dialogs.Clear();
         bool unloadedWhileBoxOpen = false;
@@ -576,7 +579,7 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         f.reset();
         dialogs::SetSessionEnding(false);
         basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
         drive.transferRunning = false;
     }
@@ -632,7 +635,7 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
             clock.Advance(c.holdMs);
             // A close dropped would otherwise come back as a question about a test started meanwhile.
             if (!c.unloads || c.sessionEnd) {
-                ScopedRunRecord::Set(ports::RunPhase::Running, true);
+                core::TestRun().Running();
             }
         }
         {
@@ -647,7 +650,7 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
         drive.transferRunning = false;
         f.reset();
         dialogs::SetSessionEnding(false);
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
     }
 }
@@ -688,7 +691,7 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
         // A test under way: Exit asks first, and Yes confirms the leaving.
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         drive.saveThrows = c.saveThrows;
         runs.unloadThrows = c.unloadThrows;
         drive.exitingAsked.clear();
@@ -707,11 +710,11 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         drive.saveThrows = false;
         runs.unloadThrows = false;
         drive.exitingAsked.clear();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         Click(*f, "Check Info");
         EXPECT_EQ(drive.exitingAsked, QList<bool>{false});
         EXPECT_FALSE(Exiting);
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
 
         // The close box asks about the test again; No keeps the window.
         dialogs.Clear();
@@ -720,7 +723,7 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         EXPECT_EQ(dialogs.MessageTexts().size(), 1);
         EXPECT_TRUE(dialogs.MessageTexts().value(0).startsWith(QLatin1String("A test is running.")));
         EXPECT_FALSE(f->IsUnloaded());
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         EXPECT_TRUE(f->close());
     }
 }
@@ -765,7 +768,7 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
         // A test running, or its stop under way with the motor commanded.
-        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
+        c.testRunning ? core::TestRun().Running() : core::TestRun().Stopping();
         runs.question = c.testRunning ? QString() : QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         dialogs.Clear();
         c.leave(*f);
@@ -782,7 +785,7 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         f.reset();
         dialogs::SetSessionEnding(false);
         basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         FormUnloading = Exiting = false;
     }
 }
@@ -857,7 +860,7 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get(), 2000));
         // The stop under way with the motor commanded; the runs' own question.
-        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        core::TestRun().Stopping();
         runs.question = QStringLiteral("The drive does not confirm the stop command!\r\nLeave now, with the oil pump left on, "
                                        "and lose the test?");
         dialogs.Clear();
@@ -922,7 +925,7 @@ TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilen
         SCOPED_TRACE(sessionEnd ? "the session's end" : "the close box's question");
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        core::TestRun().Stopping();
         runs.question = QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         qint64 passMs = -1;
         const qint64 start = clock.NowMs();
@@ -994,8 +997,8 @@ TEST_F(Leaving, TheDisplaysLossOrAnyExitEndsTheWindowThroughTheOneStop) {
                     CutLine();
                     if (!OpenDrive(*f)) std::_Exit(3);
                 }
-                if (c.testRuns) ScopedRunRecord::Set(ports::RunPhase::Running, true);
-                else ScopedRunRecord::Set(ports::RunPhase::Ended);
+                if (c.testRuns) core::TestRun().Running();
+                else core::TestRun().Ended();
                 runs.report = true;
                 std::fprintf(stderr, "window up\n");
                 // Registered before the watch: it runs after the window's end.

@@ -551,7 +551,7 @@ void frmMorvanel::KeepAWayOut() {
 }
 
 void frmMorvanel::tmrUnloadForm_Timer() {
-    FormUnloading = true;
+    RaiseUnloading();
     // After a failed load the scan never ran: nothing to wait for.
     if (AnalogTimerIdle || !LoadCompleted) {
         tmrUnloadForm->stop();
@@ -601,6 +601,11 @@ void frmMorvanel::LeaveRefused() {
     if (leaveConfirmed_ && ports_.drive) ports_.drive->StayDuringTransfer();
     leaveConfirmed_ = false;
     SetLeaving(false);
+}
+
+void frmMorvanel::RaiseUnloading() {
+    FormUnloading = true;
+    if (ports_.runs) ports_.runs->UnloadBegun();
 }
 
 void frmMorvanel::SetLeaving(bool on) {
@@ -667,7 +672,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         // Inside a wait (the pump's run-on, a dwell) or under a box the unload would pull the window
         // and the board from under the code that waits: the waits end now (FormUnloading) and the
         // unload follows once they and the box have returned.
-        FormUnloading = true;
+        RaiseUnloading();
         if (common::WaitOnStack() || common::ModalOpen()) {
             e->ignore();
             unloadRun_.Run(this, [this] { CloseWhenNoBoxIsOpen(); });
@@ -732,7 +737,7 @@ void Attempt(const std::function<void()>& f) {
 
 void frmMorvanel::Form_Unload() {
     const common::Operation inHand(common::OperationKind::Unload);
-    FormUnloading = true;
+    RaiseUnloading();
     common::BeginUnload();
     auto attempt = Attempt;
     attempt([this] {
@@ -802,7 +807,7 @@ void frmMorvanel::EndWithoutDisplay(bool atExit) {
     common::EndEventPumps();
     common::RefuseModals(true);
     sessionEnding_ = true;
-    FormUnloading = true;
+    RaiseUnloading();
     const bool turning = MotorMayTurn();
     bool withDrive = false;
     Attempt([this, &withDrive] { withDrive = Drive && Drive->DriveConnected(); });

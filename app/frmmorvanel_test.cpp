@@ -6,7 +6,7 @@
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/registryinfo.h"
 #include "drive/driveinfofile.h"
 #include "core/registrysettings.h"
@@ -99,7 +99,7 @@ struct RecordingRuns : ports::TestRuns {
     // The starters begin a test as the runs' own do: its phase is Starting.
     void Started(const char* c) {
         calls->Add(c);
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        core::TestRun().Starting();
     }
     void CycleManualTest() override { Started("CycleManualTest"); }
     void CycleAutoTest() override { Started("CycleAutoTest"); }
@@ -112,7 +112,7 @@ struct RecordingRuns : ports::TestRuns {
         if (stopSequence) return stopSequence->RequestStop(reason, why);
         // As the runs' own: the sequence's timer, and the phase.
         if (shell) shell->StartTimer(core::ShellTimer::StopDrive);
-        ScopedRunRecord::Set(ports::RunPhase::Stopping);
+        core::TestRun().Stopping(false);
     }
     core::Shell* shell = nullptr;
     void PauseDrive() override { calls->Add("PauseDrive"); }
@@ -542,14 +542,14 @@ TEST_F(Shell, StopAndEscEndAPausedTestAndADoubleClickRunsOneStopPass) {
     auto f = Load();
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Cycle");
-    ScopedRunRecord::Set(ports::RunPhase::Paused, false, true);  // a real-time test paused with its drive stopped
+    core::TestRun().PausedAtRest();  // a real-time test paused with its drive stopped
     Click(*f, "Stop");
     EXPECT_EQ(calls.list.count("StopPausedTest"), 1);
     EnableEscapeKeyStop = true;
     QTest::keyRelease(f.get(), Qt::Key_Escape);
     EXPECT_EQ(calls.list.count("StopPausedTest"), 2);
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
 
     ValveTrainOnlyNoDrive = false;
     QTest::mouseDClick(f.get(), Qt::LeftButton);
@@ -768,7 +768,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     {
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         link->ClearSent();
         f->close();  // closing the window while a test runs
         int stops = 0;
@@ -791,7 +791,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         });
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        core::TestRun().Stopping();
         runs.unconfirmed = true;
         link->ClearSent();
         dialogs.Clear();
@@ -799,11 +799,11 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         EXPECT_FALSE(link->Sent().isEmpty());
         EXPECT_EQ(dialogs.MessageTexts().join('|').contains("the oil pump is left on"), silent);
         runs.unconfirmed = false;
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
     }
     DriveControl::SetLinkFactory(nullptr);
     basMorvanelSerial::ResetLinkState();
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
 }
 
 TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
@@ -878,7 +878,7 @@ TEST_F(Shell, TheBarFollowsTheTestInHandAtOnce) {
     const QString caption = f->windowTitle();
     Click(*f, "Configuration");
     EXPECT_EQ(f->windowTitle(), caption);
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
     f->TestStateChanged();
     EXPECT_TRUE(shown("Configuration"));
 }
@@ -909,7 +909,7 @@ TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
         auto f = Load();
         DriveControl& drive = *f->Ui().Drive;
         ASSERT_TRUE(ConnectOverTheLine(drive));
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         MillisecondsBeforeRetryStopDrive = 5000;
         link->ClearSent();
         f->ArmStop();
@@ -945,7 +945,7 @@ TEST_F(Shell, ArmingTheStopInsideAnExchangeEndsTheExchangeAtOnce) {
         auto f = Load();
         DriveControl& drive = *f->Ui().Drive;
         ASSERT_TRUE(ConnectOverTheLine(drive));
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         link->ClearSent();
         bool armed = false;
         clock.onIdle = [&](qint64) {
@@ -1093,9 +1093,9 @@ TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
     EnableExtraPauseCycleTest = true;
     for (const Case& c : cases) {
         // A paused test is in hand: no page opens then.
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        core::TestRun().Ended();
         Click(*f, c.page);
-        ScopedRunRecord::Set(ports::RunPhase::Paused, false, true);
+        core::TestRun().PausedAtRest();
         for (auto& w : windows) w->show();
         shown.clear();
         f->setWindowState(Qt::WindowMinimized);
@@ -1116,7 +1116,7 @@ TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
     }
     EnableValveTrainDynamicDuration = ShowingDynamicDurationBox = false;
     EnableExtraPauseCycleTest = false;
-    ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
     f->close();
     screens.toolBox = runs.debugWindow = runs.cycleToolbox = runs.pauseTest = runs.dynamicDuration = nullptr;
     db.databaseInfo = nullptr;

@@ -3,7 +3,7 @@
 // simulated drive on a pseudo-terminal, paced at 9600 baud, its motor running at 1500 RPM.
 #include <benchmark/benchmark.h>
 
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 
 #include <memory>
 #include <string>
@@ -88,7 +88,7 @@ void ScanOnce(benchmark::State& state) {
     scan.Drive = &drive;
     scan.DriveSignalRPMTurnedOn = scan.DriveSignalMotorAmpsTurnedOn = scan.DriveSignalHorsePowerTurnedOn = true;
     scan.DriveSignalVoltageTurnedOn = scan.DriveSignalHeatSinkTempTurnedOn = true;
-    static basMorvanel::ScopedRunRecord running(ports::RunPhase::Running, true);
+    core::TestRun().Running();
 
     for (auto _ : state) {
         scan.ReadAllSignals();

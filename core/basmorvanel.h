@@ -6,14 +6,11 @@
 // their readers (registryinfo.h, registrysettings.h). ResetRunState() puts every one of them back.
 #include "common/filling.h"
 #include "core/ports/testruns.h"
+#include "core/runkeeper.h"
 
 #include <QString>
 #include <QVector>
 #include <cstdint>
-
-namespace testruns {
-class TestRunSubsystem;
-}
 
 namespace basMorvanel {
 
@@ -29,26 +26,6 @@ struct TestFlags {
     bool Exiting = false;
     bool AnalogDriversReady = false;
     bool DriveFeedbackOn = false;
-};
-
-// The run as the test runs keep it: its phase, the kind of pause in force and whether the motor was
-// commanded. Stored here once for every subsystem to read; TestRunSubsystem alone writes it (its
-// SetPhase, the pause and the stop sequence).
-struct RunRecord {
-    ports::RunPhase phase = ports::RunPhase::Idle;
-    bool pauseStopsDrive = false;  // the pause in force is the one that stops the drive
-    bool driveCommanded = false;   // a speed went to the drive and no stop it confirmed came since
-};
-
-class RunKeeper {
-public:
-    static const RunRecord& Record() { return record_; }
-
-private:
-    friend class testruns::TestRunSubsystem;
-    friend struct ScopedRunRecord;  // the tests' stand-in for a run (runrecord_testing.h)
-    friend void ResetRunState();
-    static inline RunRecord record_;
 };
 
 // Flags the pages share.
@@ -93,24 +70,14 @@ void ResetRunState();
 inline QString& AppPath = Startup.AppPath;
 inline int16_t& DebugLevel = Startup.DebugLevel;
 
-// What the run's phase says, read-only.
-inline ports::RunPhase Phase() { return RunKeeper::Record().phase; }
-// A test is under way and no stop was asked: starting, running, or held by the simple pause.
-inline bool TestRunning() {
-    const RunRecord& r = RunKeeper::Record();
-    using P = ports::RunPhase;
-    return r.phase == P::Starting || r.phase == P::Running || (r.phase == P::Paused && !r.pauseStopsDrive);
-}
-// The pause that stops the drive holds the test (through its stop and its pump's run-on too).
-inline bool TestPaused() { return RunKeeper::Record().pauseStopsDrive; }
-// No test in hand: none yet, or the last one ended.
-inline bool TestStopped() { return Phase() == ports::RunPhase::Idle || Phase() == ports::RunPhase::Ended; }
-// The test in hand was asked to stop: its stop sequence, its pump's run-on, or the pause that stops the drive.
-inline bool StopRequested() {
-    return Phase() == ports::RunPhase::Stopping || Phase() == ports::RunPhase::RunningOn || TestPaused();
-}
-// A speed went to the drive and no stop the drive confirmed came since.
-inline bool DriveCommanded() { return RunKeeper::Record().driveCommanded; }
+// What the run's state says, read-only (core::RunKeeper owns it; ports::RunStatus says what each means).
+inline const ports::RunStatus& Run() { return core::RunKeeper::State(); }
+inline ports::RunPhase Phase() { return Run().phase; }
+inline bool TestRunning() { return Run().TestRunning(); }
+inline bool TestPaused() { return Run().TestPaused(); }
+inline bool TestStopped() { return Run().TestStopped(); }
+inline bool StopRequested() { return Run().StopRequested(); }
+inline bool DriveCommanded() { return Run().driveCommanded; }
 
 inline bool& FormUnloading = Test.FormUnloading;
 inline bool& Exiting = Test.Exiting;

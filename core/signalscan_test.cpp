@@ -1,5 +1,5 @@
 #include "core/signalscan.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 
 #include "core/neighbours_testing.h"
 #include "core/registryinfo.h"
@@ -54,12 +54,12 @@ protected:
         bad::BoardHooks = {};
         bad::BindTestRuns(&runs);
         basMorvanel::ResetRunState();
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         scan.Drive = &drive;
         scan.Settings = [this] { return settings; };
         scan.RequestStop = [this] {
             ++stops;
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+            core::TestRun().Stopping();  // as the runs take it
         };
     }
     void TearDown() override {
@@ -84,9 +84,9 @@ protected:
         s.Settings = [this] { return settings; };
         s.RequestStop = [this] {
             ++stops;
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+            core::TestRun().Stopping();  // as the runs take it
         };
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         stops = 0;
     }
 
@@ -189,7 +189,7 @@ TEST_F(Scan, MissedPassRestartsTheStopTiming) {
 }
 
 TEST_F(Scan, StopRequestWithoutARunningTestChangesNothing) {
-    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
     scan.AlarmStopRequest = true;
     for (int i = 0; i < 20; ++i) Pass();
     EXPECT_EQ(stops, 0);
@@ -261,7 +261,7 @@ TEST_F(Scan, OutputOneOnlyWhenEnabled) {
 TEST_F(Scan, AlarmStopRecordsItsCauseOnlyWhenItStopsTheTest) {
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "test running" : "test ended otherwise");
-        basMorvanel::ScopedRunRecord::Set(running ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
+        running ? core::TestRun().Running() : core::TestRun().Stopping();
         scan.AlarmStopRequest = true;
         scan.AlarmStoppedTest = false;
         stops = 0;
@@ -414,7 +414,7 @@ TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
     drive.connected = false;
     scan.ReadAllSignals();
     drive.connected = true;
-    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Ended);
+    core::TestRun().Ended();
     scan.ReadAllSignals();
     EXPECT_TRUE(drive.reads.isEmpty());
 }

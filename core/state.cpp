@@ -11,7 +11,7 @@ void ResetRunState() {
     Startup = {};
     Startup.AppPath = appPath;
     Test = {};
-    RunKeeper::record_ = {};
+    core::RunKeeper::value_ = {};
     Pages = {};
     Paths = {};
     Form = {};

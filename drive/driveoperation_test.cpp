@@ -2,7 +2,7 @@
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"

@@ -5,7 +5,7 @@
 #include "checkinfo/checkinfosubsystem.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
@@ -79,7 +79,7 @@ protected:
     void Run(const std::function<void(frmMorvanel&)>& work)
     {
         basMorvanel::Exiting = false;
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
+        core::TestRun().Idle();
         basMorvanel::FormUnloading = false;
         basMorvanel::LastNodeTag.clear();
         frmMorvanel f;

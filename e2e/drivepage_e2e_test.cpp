@@ -3,7 +3,7 @@
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
 #include "controls/velocor/basmorvanelserial.h"
@@ -57,7 +57,7 @@ protected:
         reg.close();
         basMorvanel::AppPath = dir.path();
         basMorvanel::Exiting = false;
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
+        core::TestRun().Idle();
         basMorvanel::SetupColorPalette();
     }
     void TearDown() override {

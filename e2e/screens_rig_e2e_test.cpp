@@ -8,7 +8,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/car.h"
@@ -93,7 +93,7 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
     basMorvanelSerial::ResetLinkState();
     AppPath = dir.path();
     Exiting = FormUnloading = false;
-    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
+    core::TestRun().Idle();
     SetupColorPalette();
     dialogs::ScopedScriptedDialogs dialogs;
 
@@ -126,7 +126,7 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
         }
 
         // A test commands the drive; the signal rises into the high band.
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        core::TestRun().Running();
         setChannel(0, 3800);
         EXPECT_TRUE(WaitFor([] { return basAnalogDriver::DigitalOutputState[2] == basAnalogDriver::kOutputOn; }, 5000));
         int32_t words[4096];

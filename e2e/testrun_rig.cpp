@@ -7,7 +7,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/registrysettings.h"
 #include "platform/display/gtgrouplist.h"
 #include "screens/testscreen.h"
@@ -68,7 +68,7 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     basMorvanelSerial::ResetLinkState();
     AppPath = dir_.path();
     Exiting = FormUnloading = false;
-    ScopedRunRecord::Set(ports::RunPhase::Idle);
+    core::TestRun().Idle();
     window_ = new frmMorvanel;
     subsystems_ = std::make_unique<Subsystems>(*window_);
     window_->Form_Load();

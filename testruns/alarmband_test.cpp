@@ -369,7 +369,7 @@ TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
         PressStart(f.timed);
         f.clock.onIdle = [&](qint64 now) {
             if (f.crossedAt < 0) f.crossedAt = f.CrossedAt();
-            if (!runs.State().StepPaused && f.motor.commanded.contains(QStringLiteral("2000")) &&
+            if (!basMorvanel::Run().StepsHeld() && f.motor.commanded.contains(QStringLiteral("2000")) &&
                 !f.motor.commanded.contains(QStringLiteral("3000")))
                 runs.PauseDrive();
             f.timed.Fire(now);
@@ -382,12 +382,12 @@ TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
             ASSERT_TRUE(f.timed.TimerActive(core::ShellTimer::CycleAnalog)) << "no band pass runs while paused";
             f.clock.onIdle = [&](qint64 now) { f.timed.Fire(now); };
             runs.PauseDrive();
-            EXPECT_FALSE(runs.State().StepPaused);
+            EXPECT_FALSE(basMorvanel::Run().StepsHeld());
             EXPECT_FALSE(f.timed.TimerActive(core::ShellTimer::CycleAnalog));
             continue;
         }
         f.RunUntilStopped();
-        ASSERT_TRUE(runs.State().StepPaused);
+        ASSERT_TRUE(basMorvanel::Run().StepsHeld());
         ASSERT_GE(f.crossedAt, 0);
         ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the paused test";
         EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);

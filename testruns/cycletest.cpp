@@ -35,18 +35,13 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 }
 }  // namespace
 
-void TestRunSubsystem::BeginRun() {
-    stopAsked_ = false;
-    if (!resuming_) phaseBeforeStart_ = PhaseAtRest();
-    started_ = true;
-    SetDriveCommanded(false);
-    SetPhase(ports::RunPhase::Starting);
+void TestRunSubsystem::BeginRun(bool resume) {
     // Nothing of the test before carries into this one: its typed and commanded speeds, a step it
     // held or had due.
-    st_.ManualRPMActive = false;
+    run_.Start(resume);
     st_.ManualRPM = 0;
     st_.CommandedRPM = 0;
-    if (!resuming_) st_.SentStepRPM.clear();
+    if (!resume) st_.SentStepRPM.clear();
     stepHeld_ = false;
     pauseBeat_ = false;
     stepDue_ = false;
@@ -69,7 +64,7 @@ TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
 TestRunSubsystem::StepScope::~StepScope() {
     runs.stepInProgress_ = false;
     if (std::exchange(runs.stepDue_, false) && !runs.StopAsked()) {
-        if (runs.st_.StepPaused) runs.stepHeld_ = true;
+        if (runs.Run().StepsHeld()) runs.stepHeld_ = true;
         else runs.shell_.StartTimer(core::ShellTimer::ChangeRPM);
     }
     runs.UpdateToolBoxControls();
@@ -81,10 +76,7 @@ void TestRunSubsystem::SpeedCommanded(int16_t rpm, qint64 sentAt) {
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded(sentAt);
 }
 
-void TestRunSubsystem::MotorCommanded() {
-    SetDriveCommanded(true);
-    if (Phase() == ports::RunPhase::Starting) SetPhase(ports::RunPhase::Running);
-}
+void TestRunSubsystem::MotorCommanded() { run_.Commanded(); }
 
 void TestRunSubsystem::JudgeDriveSilence() {
     const bool watching = (DriveCommanded() || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
@@ -104,14 +96,8 @@ void TestRunSubsystem::JudgeDriveSilence() {
     shell_.SetCaptionPart(core::CaptionPart::Silence, told);
 }
 
-bool TestRunSubsystem::StopAskedNow() const {
-    return stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && stop_.HoldsLine());
-}
-
-bool TestRunSubsystem::StopAsked() {
-    // The window's unload flag may be withdrawn (leaving refused): a stop a check saw is kept.
-    if (StopAskedNow()) stopAsked_ = true;
-    return stopAsked_;
+bool TestRunSubsystem::StopAsked() const {
+    return Run().StopAskedInTest() || FormUnloading || (!ValveTrainOnlyNoDrive && stop_.HoldsLine());
 }
 
 bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>& done, qint64 every, qint64 first,
@@ -147,7 +133,7 @@ bool TestRunSubsystem::BandsJudged() {
 
 bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerActive(core::ShellTimer::CycleAnalog); }
 
-bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopAsked(); }
+bool TestRunSubsystem::BandsWhilePaused() { return Run().StepsHeld() && BandsJudged() && !StopAsked(); }
 
 qint64 TestRunSubsystem::StopBandDue() const {
     return stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
@@ -334,7 +320,7 @@ bool TestRunSubsystem::DimensionCycleData() {
 }
 
 void TestRunSubsystem::RefuseStart() {
-    SetPhase(phaseBeforeStart_);
+    run_.RefuseStart();
     shell_.SetTestLock(false);
 }
 
@@ -365,7 +351,7 @@ void TestRunSubsystem::CycleManualTest() {
     screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
     if (!StopAsked()) drive_.SetHighPriorityRequest(true);
-    st_.ManualRPMActive = false;
+    run_.SpeedTyped(false);
     st_.CycleStepIndex = 1;
     if (PumpOnAndWait()) ChangeDriveSpeed();
     if (cycleToolbox_ && !StopAsked()) cycleToolbox_->InitializeToolBox();
@@ -438,7 +424,7 @@ void TestRunSubsystem::ChangeDriveSpeed() {
         return;
     }
     // While paused no step starts: it is taken when the pause ends.
-    if (st_.StepPaused) {
+    if (Run().StepsHeld()) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         stepHeld_ = true;
         UpdateToolBoxControls();
@@ -469,10 +455,10 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     const auto& steps = Cycle().steps;
     const int pastLast = info.NumberOfSteps + 1;
     // A stop band holds: no faster speed goes out; the step waits for the band to drop or the stop.
-    const int target = st_.ManualRPMActive ? st_.ManualRPM
+    const int target = Run().speedTyped ? st_.ManualRPM
                        : st_.CycleStepIndex != pastLast ? StepRPM(steps, st_.CycleStepIndex) : 0;
     if (!WaitWhileStopBandHolds(target)) return;
-    if (st_.ManualRPMActive) {
+    if (Run().speedTyped) {
         drive_.SetReferenceRPM(QString::number(st_.ManualRPM));
     } else if (st_.CycleStepIndex != pastLast) {
         drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
@@ -482,7 +468,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     drive_.ChangeRPM();
     // A speed typed in that the drive did not answer is told, not dropped without a word: in a box
     // nothing waits on, so that the speed goes again as soon as the drive answers.
-    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopAsked()) {
+    if (Run().speedTyped && !drive_.SpeedAnswered() && !StopAsked()) {
         if (typedUnanswered_ && typedUnanswered_->IsOpen()) typedUnanswered_->Close();
         typedUnanswered_ =
             dialogs::ShowNotice(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
@@ -490,7 +476,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
                                 dialogs::vbExclamation, AppTitle);
     }
     MotorCommanded();
-    if (!st_.ManualRPMActive && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
+    if (!Run().speedTyped && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
     SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()), sentAt);
     drive_.SetHighPriorityRequest(false);
     if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
@@ -525,7 +511,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     NextCycleAutoRPM();
     if (StopAsked()) return;
     // Paused meanwhile: the next step waits for the pause to end.
-    if (st_.StepPaused) stepHeld_ = true;
+    if (Run().StepsHeld()) stepHeld_ = true;
     else shell_.StartTimer(core::ShellTimer::ChangeRPM);
 }
 

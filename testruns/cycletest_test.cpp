@@ -179,7 +179,8 @@ TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
 
 // A real-time test paused after its first step (its minute run out) and resumed at its second, its
 // steps held meanwhile: the stored test lists the first step at the speed that went out before the
-// pause.
+// pause. The next test is a fresh one: none of those speeds is its own, and refused, it goes back to
+// the end of the test before.
 TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     CycleFixture f;
     int reads = 0;
@@ -189,6 +190,7 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
         if (++reads == 1) f.clock.Advance(61000);
     };
     auto& runs = f.Make();
+    RunOf(runs).Idle();  // no test since the program's start
     f.drive.onStop = [&] { f.drive.stopped = true; };
     SetCycleSteps(runs.Cycle(), records::RealTime, {5000, 6000}, 1, 0.5f);
     runs.Cycle().info.CycleStopStyle = records::StopByMinutes;
@@ -210,34 +212,40 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     QString error;
     ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
     EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
+
+    ASSERT_EQ(runs.Phase(), ports::RunPhase::Ended);
+    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1500, 2500});
+    f.driveOperation.checkScale = [](const std::function<bool()>&) { return false; };
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    EXPECT_EQ(runs.Phase(), ports::RunPhase::Ended);
+    EXPECT_EQ(runs.StoredStepRPMs(runs.Cycle().steps.RPM, 2), (std::vector<int16_t>{0, 1500, 2500}));
 }
 
-// A stop seen once is kept for the rest of the run: the unload's flag raised and withdrawn while the
-// run waits for its first reference (as when leaving is refused after the unload had begun) ends the
-// run after step 1; steps 2 and 3 never go to the drive.
+// A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
+// waits for its first reference (as when leaving is refused after the unload had begun, or the link's
+// request dropped) ends the run after step 1; steps 2 and 3 never go to the drive.
 TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
-    {
-        CycleFixture f;
-        auto& runs = f.Make();
-        ThreeStepConfiguration(runs.Cycle(), records::RealTime);
-        bool& flag = FormUnloading;
-        int polls = 0;
-        f.drive.atReference = [&] { return ++polls > 3; };
-        bool raised = false;
-        f.clock.onIdle = [&](qint64) {
-            if (f.drive.commanded.size() != 1 || raised) return;
-            // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
-            raised = flag = true;
-            runs.StopAsked();
-            flag = false;
-        };
-        PressStart(f.shell);
-        runs.CycleRealTimeTest();
-        EXPECT_TRUE(raised);
-        EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
-        EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
-        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    }
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::RealTime);
+    int polls = 0;
+    f.drive.atReference = [&] { return ++polls > 3; };
+    bool raised = false;
+    f.clock.onIdle = [&](qint64) {
+        if (f.drive.commanded.size() != 1 || raised) return;
+        // Raised as the window raises it (telling the runs), then withdrawn.
+        raised = true;
+        FormUnloading = true;
+        runs.UnloadBegun();
+        FormUnloading = false;
+    };
+    PressStart(f.shell);
+    runs.CycleRealTimeTest();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
 
 TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
@@ -582,6 +590,7 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " outcome " << outcome);
             CycleFixture f;
             auto& runs = f.Make();
+            RunOf(runs).Idle();  // no test since the program's start
             PressStart(f.shell);
             ThreeStepConfiguration(runs.Cycle(), kind == Manual      ? records::ManualStep
                                                  : kind == Automatic ? records::AutomaticStep
@@ -655,7 +664,7 @@ TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
     CycleFixture f;
     auto& runs = f.Make();
     ThreeStepConfiguration(runs.Cycle(), records::ManualStep);
-    ScopedRunRecord::Set(RunPhase::Idle);  // a program with no test yet
+    RunOf(runs).Idle();  // a program with no test yet
     f.shell.page = QStringLiteral("Cycle");
     OilPumpTimeOffDelay = 1;
     DriveFeedbackOn = true;

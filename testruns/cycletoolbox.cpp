@@ -86,7 +86,7 @@ void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
     if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.Count()) return;
-    st.ManualRPMActive = false;
+    runs_.Keeper().SpeedTyped(false);
     ++st.CycleStepIndex;
     btnNext->setText(steps_.NextText(st.CycleStepIndex));
     btnPrev->setText(steps_.Text(st.CycleStepIndex - 1));
@@ -98,7 +98,7 @@ void frmCycleToolbox::NextRPM() {
 void frmCycleToolbox::PrevRPM() {
     auto& st = runs_.State();
     if (!steps_.Free()) return;
-    st.ManualRPMActive = false;
+    runs_.Keeper().SpeedTyped(false);
     if (st.CycleStepIndex - 1 > 1) {
         --st.CycleStepIndex;
         btnNext->setText(steps_.Text(st.CycleStepIndex + 1));
@@ -162,7 +162,7 @@ void frmCycleToolbox::txtRPM_Enter() {
     }
     auto& st = runs_.State();
     st.ManualRPM = *rpm;
-    st.ManualRPMActive = true;
+    runs_.Keeper().SpeedTyped(true);
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
     UpdateControls();
 }
@@ -173,7 +173,7 @@ QString frmCycleToolbox::SpeedEntryRefusal() const {
     if (steps_.Free()) return {};
     const bool manual = runs_.Cycle().info.CycleType == records::ManualStep;
     // Held by either pause (the one that stops the drive is no running test, yet goes on at Continue).
-    const bool paused = TestPaused() || (TestRunning() && runs_.State().StepPaused);
+    const bool paused = TestPaused() || (TestRunning() && Run().StepsHeld());
     if (manual && paused) return QStringLiteral("The test is paused: a speed can be typed once it goes on.");
     if (!TestRunning() || !manual) return QStringLiteral("A speed can be typed while a manual test runs.");
     return QStringLiteral("A speed can be typed once the drive has reached the step's speed.");

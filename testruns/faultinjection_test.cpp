@@ -941,7 +941,7 @@ private:
         if (!TestStopped()) fail(QStringLiteral("the test never ended"));
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
         if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
-        if (TestPaused() || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
+        if (TestPaused() || basMorvanel::Run().StepsHeld()) fail(QStringLiteral("the pause state stays set"));
         for (auto t : {core::ShellTimer::ChangeRPM, core::ShellTimer::StopDrive, core::ShellTimer::PausedTest})
             if (shell_.TimerActive(t)) fail(QStringLiteral("timer %1 still runs").arg(static_cast<int>(t)));
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));

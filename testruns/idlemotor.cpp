@@ -41,7 +41,7 @@ bool TestRunSubsystem::MotorReadAtRest() const {
         case ports::RunPhase::Ended:
         case ports::RunPhase::RunningOn: return noStopHolds;
         // Paused by the pause that stops the drive, once the drive confirmed that stop.
-        case ports::RunPhase::Paused: return PauseWithStop() && noStopHolds;
+        case ports::RunPhase::Paused: return TestPaused() && noStopHolds;
         default: return false;
     }
 }

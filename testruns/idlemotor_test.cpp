@@ -30,7 +30,7 @@ using RunsFixture = BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialo
 
 struct IdleFixture : RunsFixture {
     IdleFixture() {
-        ScopedRunRecord::Set(ports::RunPhase::Idle);
+        core::TestRun().Idle();
         Make();
     }
     // The drive told `rpm` just now.
@@ -96,7 +96,7 @@ void OneStoredStep(IdleFixture& f) {
 
 // The test runs, beats of the reading included, and Stop ends it; the drive confirms its stop.
 void RunAndStop(IdleFixture& f) {
-    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    RunOf(*f.runs).Running();
     f.Tells(1000);
     f.Beat();
     f.drive.onStop = [&f] { f.drive.stopped = true; };
@@ -201,7 +201,7 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
          }},
         {"paused at rest", [](IdleFixture& f, const At& at) {
-             ScopedRunRecord::Set(ports::RunPhase::Starting);
+             RunOf(*f.runs).Starting();
              PauseOneStepRealTime(f);
              f.RunStopSequence();
              ASSERT_TRUE(TestPaused());
@@ -222,8 +222,8 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Idle);
              at();
          }, true},
-        {"a test commands the motor", [](IdleFixture&, const At& at) {
-             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        {"a test commands the motor", [](IdleFixture& f, const At& at) {
+             RunOf(*f.runs).Running();
              at();
          }, false},
         {"a stop is asked", [](IdleFixture& f, const At& at) {
@@ -231,7 +231,7 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              at();
          }, false},
         {"paused while the pause's stop brings the motor down", [](IdleFixture& f, const At& at) {
-             ScopedRunRecord::Set(ports::RunPhase::Starting);
+             RunOf(*f.runs).Starting();
              PauseOneStepRealTime(f);
              f.drive.onStop = {};
              f.runs->StopPass();
@@ -273,10 +273,10 @@ TEST(IdleMotor, ARunsOwnMotorComingDownIsNotStoppedButARiseOrASpeedAfterTheConfi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IdleFixture f;
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*f.runs).Running();
         f.Beat();
         f.drive.stopped = c.confirmed;
-        ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+        RunOf(*f.runs).Ended();
         for (const double rpm : c.comingDown) {
             f.Tells(rpm);
             f.Beat();
@@ -309,12 +309,12 @@ TEST(IdleMotor, ASpeedReadBeforeTheStopsConfirmationIsNoMotorFoundTurning) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IdleFixture f;
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*f.runs).Running();
         f.Tells(c.readBefore);
         f.Beat();
         f.clock.Advance(c.beatAfterMs);
         f.drive.stopped = true;
-        ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+        RunOf(*f.runs).Ended();
         if (c.toldAfter && !c.betweenBeats) f.Tells(2000);
         f.Beat();
         f.clock.Advance(100);
@@ -346,10 +346,10 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
              f.drive.stopCommands = 0;
          }},
         {"started at the drive once the test's stop was confirmed", [](IdleFixture& f) {
-             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             RunOf(*f.runs).Running();
              f.Beat();
              f.drive.stopped = true;
-             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+             RunOf(*f.runs).Ended();
          }},
     };
     for (const auto& c : cases) {
@@ -403,7 +403,7 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
 // A stored real-time test paused at rest by the pause that stops the drive; the drive confirms the
 // next stop only when the test says so.
 void PauseAtRest(IdleFixture& f) {
-    ScopedRunRecord::Set(ports::RunPhase::Starting);
+    RunOf(*f.runs).Starting();
     PauseOneStepRealTime(f);
     OneStoredStep(f);
     f.RunStopSequence();
@@ -633,7 +633,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         SCOPED_TRACE(c.what);
         const bool turns = c.turns;
         IdleFixture f;
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*f.runs).Running();
         f.Beat();
         qint64 restopAt = -1;
         qint64 runOnAt = -1;
@@ -766,7 +766,7 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
             common::Wait(saveOpenMs);
             return false;
         };
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*f.runs).Running();
         f.drive.SetHighPriorityRequest(priorityLeft);
         f.Beat();
         qint64 runOnAt = -1;
@@ -869,7 +869,7 @@ TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
         RunsFixture f;
         f.shell.page = QStringLiteral("Cycle");
         f.Make();
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*f.runs).Running();
         f.screens.unreadStopBand = QStringLiteral("Actual RPM");
         f.runs->CycleAnalogPass();
         f.clock.Advance(TestRunSubsystem::kUnreadBandMs - 1);
@@ -907,7 +907,7 @@ TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
         SCOPED_TRACE(c.moment);
         IdleFixture f;
         f.drive.onStop = {};
-        if (c.ownMotion) ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        if (c.ownMotion) RunOf(*f.runs).Running();
         if (c.stopPass) {
             f.shell.PressStop();
             f.runs->StopPass();
@@ -940,7 +940,7 @@ TEST(IdleMotor, TheDrivesOtherReadingsFollowTheBeatOnlyWhileASpeedIsCommanded) {
         bool others;  // 11 to 14 shown
     } cases[] = {
         {"a speed commanded", ports::RunPhase::Running, true, false, true},
-        {"a test before its speed", ports::RunPhase::Running, false, false, false},
+        {"a test before its speed", ports::RunPhase::Starting, false, false, false},
         {"no test in hand", ports::RunPhase::Idle, false, false, false},
         {"the window goes", ports::RunPhase::Running, true, true, false},
     };
@@ -951,7 +951,8 @@ TEST(IdleMotor, TheDrivesOtherReadingsFollowTheBeatOnlyWhileASpeedIsCommanded) {
         NoteDriveSignal(11, 12.5f, f.clock.NowMs());
         NoteDriveSignal(12, 3.25f, f.clock.NowMs());
         NoteDriveSignal(13, 398, f.clock.NowMs());
-        ScopedRunRecord::Set(c.phase, c.commanded);
+        if (c.commanded) RunOf(*f.runs).Running();
+        else if (c.phase == ports::RunPhase::Starting) RunOf(*f.runs).Starting();
         FormUnloading = c.windowGoes;
         f.Tells(1500);
         f.screens.readings.clear();
@@ -964,7 +965,7 @@ TEST(IdleMotor, TheDrivesOtherReadingsFollowTheBeatOnlyWhileASpeedIsCommanded) {
         EXPECT_EQ(others, c.others ? noted : Shown());
         EXPECT_EQ(f.screens.readings.isEmpty(), c.windowGoes);
         FormUnloading = false;
-        ScopedRunRecord::Set(ports::RunPhase::Idle);
+        RunOf(*f.runs).Idle();
     }
 }
 

@@ -723,7 +723,7 @@ private:
     void Pause() {
         Latch();
         const bool afterStop = stopLatched_;
-        const auto state = [this] { return std::make_tuple(TestPaused(), runs_->State().StepPaused, runs_->ShowsPaused()); };
+        const auto state = [this] { return std::make_tuple(TestPaused(), basMorvanel::Run().StepsHeld(), runs_->ShowsPaused()); };
         const auto before = state();
         runs_->PauseDrive();
         if (afterStop && state() != before) failures_ << QStringLiteral("Pause took effect after the stop request");
@@ -775,7 +775,7 @@ private:
         if (!TestStopped()) fail(QStringLiteral("the test never ended"));
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
         if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
-        if (TestPaused() || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
+        if (TestPaused() || basMorvanel::Run().StepsHeld()) fail(QStringLiteral("the pause state stays set"));
         if (LinkState().StopHeld()) fail(QStringLiteral("the stop left the line held"));
         if (LinkState().HighPriorityRequest) fail(QStringLiteral("HighPriorityRequest left set"));
         if (stops_ == 0) fail(QStringLiteral("no stop telegram"));
@@ -964,7 +964,7 @@ public:
         guarded_.SetSpeed(3000);
         clock_.Advance(2000);
         PressStart(shell_);
-        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        RunOf(*runs_).Running();
     }
 
     // Turns the loop until `until` says so or ms have passed; each turn runs `each` first.

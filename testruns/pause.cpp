@@ -28,7 +28,7 @@ void TestRunSubsystem::PauseDrive() {
         ShowPauseWindow();
         return;
     }
-    if (CyclePageShown() || ValveTrainPageShown()) HoldStepTimer(!st_.StepPaused);
+    if (CyclePageShown() || ValveTrainPageShown()) HoldStepTimer(!Run().StepsHeld());
 }
 
 bool TestRunSubsystem::PauseStopsDrive() {
@@ -50,11 +50,9 @@ void TestRunSubsystem::ArmPauseWithStop() {
         connect(pause_, &frmPauseTest::abortAnswered, this, [this] { Answered(kPauseAbort); });
     }
     st_.PauseTestAnswer = 0;
-    resuming_ = false;
     pause_->Prepare();
     shell_.SetEditLock(true);
-    SetPauseWithStop(true);
-    SetPhase(ports::RunPhase::Paused);
+    run_.PauseWithStop();
     RequestStop(ports::StopReason::PauseWithStop);
     shell_.StartTimer(core::ShellTimer::PausedTest);
 }
@@ -87,7 +85,6 @@ void TestRunSubsystem::AbortFromGesture() {
 void TestRunSubsystem::Answered(int answer) {
     // The answer the pause timer acts on.
     st_.PauseTestAnswer = answer;
-    resuming_ = answer == kPauseContinue;
 }
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when
@@ -95,7 +92,8 @@ void TestRunSubsystem::Answered(int answer) {
 // The bands stay judged: with no display pass on the analog timer, its beat runs their passes while
 // the steps wait, and stops with the pause.
 void TestRunSubsystem::HoldStepTimer(bool hold) {
-    st_.StepPaused = hold;
+    if (hold) run_.PauseStep();
+    else run_.ResumeStep(ValveTrainOnlyNoDrive);
     if (hold) {
         if (shell_.TimerActive(core::ShellTimer::ChangeRPM)) stepHeld_ = true;
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
@@ -107,7 +105,6 @@ void TestRunSubsystem::HoldStepTimer(bool hold) {
         if (std::exchange(pauseBeat_, false)) shell_.StopTimer(core::ShellTimer::CycleAnalog);
         if (std::exchange(stepHeld_, false)) shell_.StartTimer(core::ShellTimer::ChangeRPM);
     }
-    SetPhase(PhaseOfTestInHand());
 }
 
 void TestRunSubsystem::PausedTestTick() {
@@ -141,10 +138,10 @@ void TestRunSubsystem::PausedTestTick() {
                 break;
             }
             st_.PauseTestAnswer = 0;
-            SetPauseWithStop(false);
+            run_.Resume();
             shell_.SetEditLock(false);
             shell_.SetTestLock(true);
-            RunRealTime();
+            RunRealTime(true);
             break;
         case kPauseAbort:
             st_.PauseTestAnswer = 0;
@@ -160,7 +157,6 @@ void TestRunSubsystem::PausedTestTick() {
 
 void TestRunSubsystem::RefuseContinue() {
     st_.PauseTestAnswer = 0;
-    resuming_ = false;
     // The motor found turning, or a stop asked with the motor at rest (the window's double-click).
     const QString why =
         foundTurningTold_
@@ -197,7 +193,7 @@ bool TestRunSubsystem::AbortConfirmed() {
 }
 
 void TestRunSubsystem::ShowNotPaused() {
-    st_.StepPaused = false;
+    run_.DropStepHold();
     stepHeld_ = false;
     ShowPaused();
 }
@@ -207,9 +203,8 @@ void TestRunSubsystem::AbortPausedTest() {
     // Its save question is the test's own, as at the end of a stop.
     const common::Operation ending(common::OperationKind::Test);
     if (pause_) pause_->hide();
-    SetPauseWithStop(false);
     // Ended, no longer paused: the caption says so over the save question.
-    SetPhase(ports::RunPhase::Ended);
+    run_.AbortPaused();
     ShowNotPaused();
     ResumeLivePass();
     SaveCycleTest();
@@ -237,8 +232,7 @@ bool TestRunSubsystem::StopPausedTest() {
     if (stop_.Pending() || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
         // The drive is still stopping: the pause becomes a stop, which ends with the save question
         // (a sequence already ending stores the test instead of holding it).
-        SetPauseWithStop(false);
-        SetPhase(ports::RunPhase::Stopping);
+        run_.PauseBecomesStop();
         shell_.SetEditLock(false);
         if (!stop_.Busy()) shell_.StartTimer(core::ShellTimer::StopDrive);
         return true;

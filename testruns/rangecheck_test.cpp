@@ -36,7 +36,8 @@ TEST(RangeCheck, AskedAgainOnceAStopHasEnded) {
             BasicRunsFixture<dialogs::ScopedScriptedDialogs> f;
             TestRunSubsystem& runs = f.Make();
             const testing_support::ScopedValue<bool> mode(basMorvanel::ValveTrainOnlyNoDrive, noDrive);
-            basMorvanel::ScopedRunRecord::Set(inHand ? ports::RunPhase::Starting : ports::RunPhase::Ended);
+            if (inHand) RunOf(runs).Starting();
+            else RunOf(runs).Ended();
             f.shell.page = QStringLiteral("Valve Train");
             f.drive.onStop = [&] { f.drive.stopped = true; };
             f.shell.PressStop();

@@ -27,14 +27,11 @@ T At(const std::vector<T>& table, int i) {
 }
 }  // namespace
 
-void TestRunSubsystem::CycleRealTimeTest() {
-    resuming_ = false;
-    RunRealTime();
-}
+void TestRunSubsystem::CycleRealTimeTest() { RunRealTime(false); }
 
-void TestRunSubsystem::RunRealTime() {
+void TestRunSubsystem::RunRealTime(bool resume) {
     const RunScope scope(runDepth_);
-    BeginRun();
+    BeginRun(resume);
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
@@ -78,7 +75,7 @@ void TestRunSubsystem::RunRealTime() {
                 }
                 if (!sent || !WaitForReference(std::max(Cycle().CycleInitialRamp, info.RampDownTime))) break;
                 const qint64 now = common::TickCount();
-                if (resuming_) {
+                if (Run().resuming) {
                     st_.PauseDuration = now - st_.PauseStartTick;
                     st_.TestStartTick += st_.PauseDuration;
                     st_.PauseCheckTick = now;
@@ -121,13 +118,13 @@ void TestRunSubsystem::RunRealTime() {
             if (RealTimeStepDwelled(cycle, step, collect)) counted = step;
             screens_.ShowRPMGraphStep(step);
             if (StopAsked()) break;
-            if (resuming_ && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
+            if (Run().resuming && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!resuming_ && !EnableCycleNumberSeconds && !StopAsked()) {
+        if (!Run().resuming && !EnableCycleNumberSeconds && !StopAsked()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
@@ -148,8 +145,8 @@ void TestRunSubsystem::RunRealTime() {
 bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
     auto& info = Cycle().info;
     // A paused test that never reached its first step has no place to resume: it starts afresh.
-    if (resuming_ && !st_.RealTimeReached) resuming_ = false;
-    if (!resuming_) {
+    if (Run().resuming && !st_.RealTimeReached) run_.ResumeAfresh();
+    if (!Run().resuming) {
         // A fresh test that could not be stored is refused before the pump or the drive moves.
         if (collect && !DimensionCycleData()) {
             RefuseStart();
@@ -167,7 +164,7 @@ bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
     // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
     // stop sequence, which keeps what the test holds.
     if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); }) || StopAsked()) {
-        if (!resuming_ && !StopAsked()) RefuseStart();
+        if (!Run().resuming && !StopAsked()) RefuseStart();
         else EndRealTimeRun();
         return false;
     }
@@ -184,8 +181,8 @@ bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
     driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime, [this] { return StopAsked(); });
     if (collect) {
         st_.CollectingCycleData = true;
-        if (!resuming_) screens_.SetupStripChart();
-    } else if (!resuming_) {
+        if (!Run().resuming) screens_.SetupStripChart();
+    } else if (!Run().resuming) {
         screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);

@@ -48,7 +48,6 @@ struct RunConfigs {
 struct RunState {
     // Cycle tests.
     int CycleStepIndex = 1;
-    bool ManualRPMActive = false;
     int16_t ManualRPM = 0;
     int16_t CommandedRPM = 0;  // the speed last sent to the drive in this test (0: none yet)
     // The speed that went to the drive for each step of the test in hand, cycle or valve-train (index
@@ -72,7 +71,6 @@ struct RunState {
     std::vector<float> StepTimes;  // slots 0..NumToAvgForDwellBetweenRPMs
     bool ElapsedTimeRunning = false;
     // Pause.
-    bool StepPaused = false;
     int PauseTestAnswer = 0;  // 0 none yet, 1 Continue, 3 Abort Test
     // Valve-train test.
     int ValveTrainStepIndex = 1;

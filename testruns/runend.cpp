@@ -34,7 +34,7 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
     shell_.SetCaptionPart(core::CaptionPart::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
-    SetPhase(ports::RunPhase::RunningOn);
+    run_.RunOn();
     // A motor found turning meanwhile ends the wait with the pump left on: it runs while that motor
     // is stopped, and its whole run-on again from the drive's confirmation. The window going ends the
     // run-on at once, but not before the drive confirmed that stop.
@@ -53,7 +53,7 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     }
     // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
     // (its save question comes after this).
-    SetPhase(PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
+    run_.RunOnEnded();
     shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
 
@@ -68,7 +68,7 @@ void TestRunSubsystem::ShowDriveAtRest() {
 void TestRunSubsystem::RunAtRest() {
     shell_.StopTimer(core::ShellTimer::ChangeRPM);
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
-    st_.StepPaused = false;
+    run_.DropStepHold();
     stepHeld_ = false;
     pauseBeat_ = false;
     ShowPaused();
@@ -78,7 +78,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
     if (WindowGoes()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
-    if (PauseWithStop()) {
+    if (TestPaused()) {
         stop_.LetLineGo();
         live_.ClearAlarmStop();
         if (pause_) pause_->EnableButtons();

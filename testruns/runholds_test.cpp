@@ -170,7 +170,7 @@ TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
             tb->PrevRPM();
             tb->txtRPM->setText(QStringLiteral("2500"));
             tb->txtRPM_Enter();
-            EXPECT_FALSE(runs.State().ManualRPMActive);
+            EXPECT_FALSE(basMorvanel::Run().speedTyped);
         }
         EXPECT_EQ(step(), 2);
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));

@@ -7,7 +7,7 @@
 #include "common/clock.h"
 #include "core/basmorvanel.h"
 #include "core/neighbours_testing.h"
-#include "core/runrecord_testing.h"
+#include "core/runkeeper_testing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
@@ -341,11 +341,15 @@ public:
     std::function<QWidget*(bool open)> showRunningData;
 };
 
+// The run brought to a state the program reaches by the runs' own keeper: their listeners (the tool
+// boxes, the caption, the watch) follow it as in the program.
+inline core::RunStates RunOf(TestRunSubsystem& runs) { return core::RunStates(runs.Keeper()); }
+
 // The shared flags and settings as a fresh program has them after Start on the cycle page, before
-// the test's starter runs.
+// the test's starter runs: the run started (a test reached straight by its steps runs).
 inline void ResetRunFlags() {
     using namespace basMorvanel;
-    ScopedRunRecord::Set(ports::RunPhase::Starting);
+    core::TestRun().Starting();
     FormUnloading = false;
     ValveTrainOnlyNoDrive = false;
     AnalogDriversReady = false;

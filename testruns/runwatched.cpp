@@ -28,7 +28,7 @@ void TestRunSubsystem::MakeRunWatch() {
     });
 }
 
-bool TestRunSubsystem::PausedAtRest() const { return PauseWithStop() && !stop_.Pending(); }
+bool TestRunSubsystem::PausedAtRest() const { return TestPaused() && !Run().StopPending(); }
 
 void TestRunSubsystem::NoteCommand(float rampSeconds) {
     const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)

@@ -49,6 +49,12 @@ QString CaptionText(StopSequence::Words words) {
 const QString kUnconfirmedStopRecord = QStringLiteral("Stop");
 }  // namespace
 
+void StopSequence::Arm(bool testInHand) {
+    // Read only while the stop is asked and not yet under way (the keeper arms no stop under way).
+    armedInHand_ = testInHand;
+    keeper_.StopArmed();
+}
+
 void StopSequence::Pass() {
     // Under the last stop's box only the stop command goes out, again until the drive confirms it.
     if (lastBox_) {
@@ -59,7 +65,7 @@ void StopSequence::Pass() {
     // stop of a motor found turning in the end (the pump's run-on, the save question): its passes run
     // over the end's wait or box.
     if (busy_) {
-        if (ending_ && motorStopping_ && !overEnd_) {
+        if (Ending() && MotorStopping() && !overEnd_) {
             overEnd_ = true;
             if (FollowMotor()) {
                 shell_.StopTimer(core::ShellTimer::StopDrive);
@@ -90,7 +96,7 @@ void StopSequence::TellWhy(const QString& why) {
 bool StopSequence::Last(bool commanded) {
     if (ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return true;
     // A stop under way gets its command once more too, whatever the drive said to the earlier ones.
-    if (!commanded && !(pending_ && motorStopping_)) return true;
+    if (!commanded && !MotorStopping()) return true;
     // The sequence's last word: no pass runs after it, nor under its box.
     shell_.StopTimer(core::ShellTimer::StopDrive);
     lineHeld_ = true;
@@ -149,7 +155,7 @@ void StopSequence::LastPass() {
             lastConfirmed_ = true;
             shell_.StopTimer(core::ShellTimer::StopDrive);
             ShowCaption(Words::None);
-            r_.SetDriveCommanded(false);
+            keeper_.DriveAtRest();
             if (box_ && box_->IsOpen()) box_->Close();
             box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
             return;
@@ -211,7 +217,7 @@ void StopSequence::TellConfirmed() {
 }
 
 void StopSequence::ReadReplied(bool answered) {
-    if (!pending_ || !motorStopping_ || ValveTrainOnlyNoDrive) {
+    if (!MotorStopping() || ValveTrainOnlyNoDrive) {
         silentReads_ = 0;
         return;
     }
@@ -235,11 +241,13 @@ void StopSequence::ShowCaption(Words words) {
 }
 
 void StopSequence::Begin() {
-    pending_ = true;
-    r_.KeepStopAsked();
     // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
-    endsTest_ = armed_ ? armedInHand_ : !TestStopped();
-    armed_ = false;
+    endsTest_ = Run().stop == ports::StopStage::Asked ? armedInHand_ : !TestStopped();
+    // The stop under way from here, and the phase its: a step held by the simple pause never comes
+    // now (the test no longer reads as paused). The pause that stops the drive stays a pause. A
+    // pass begun by the timer alone (a stop asked before the window's timer reached here) is the
+    // stop sequence's too.
+    keeper_.StopUnderWay();
     if (endsTest_ && !ValveTrainOnlyNoDrive) r_.ClearToolBoxAndTimer();
     commandSent_ = false;
     unansweredStops_ = 0;
@@ -248,24 +256,18 @@ void StopSequence::Begin() {
     silentReads_ = 0;
     start_.Reset();
     page_ = shell_.CurrentPage();
-    motorStopping_ = true;
-    // A step held by the simple pause never comes now: the test no longer reads as paused.
-    if (!r_.PauseWithStop()) r_.ShowNotPaused();
+    if (!TestPaused()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
     r_.ShowNoSpeedCommanded();
     if (!ValveTrainOnlyNoDrive && words_ == Words::None) ShowCaption(Words::Stopping);
-    // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
-    // stop sequence's too.
-    if (!(r_.Phase() == ports::RunPhase::Paused && r_.PauseWithStop())) r_.SetPhase(ports::RunPhase::Stopping);
 }
 
 void StopSequence::PassOnce() {
-    if (!pending_) Begin();
+    if (!Pending()) Begin();
     if (ValveTrainOnlyNoDrive) {
         r_.ClearToolBoxAndTimer();
         if (EndWaits()) return;
         shell_.StopTimer(core::ShellTimer::StopDrive);
-        r_.SetDriveCommanded(false);
         DriveHasStopped(false);
         return;
     }
@@ -326,8 +328,8 @@ bool StopSequence::FollowMotor() {
     const bool rose = MotorRose();
     if (rose) {
         // A stop the drive had confirmed (its end waits) is under way again, told again when it ends.
-        if (!motorStopping_) {
-            motorStopping_ = true;
+        if (ConfirmedAtRest()) {
+            keeper_.StopAgain();
             unconfirmedTold_ = false;
             silentReads_ = 0;
             ShowCaption(Words::Stopping);
@@ -370,9 +372,9 @@ bool StopSequence::FollowMotor() {
 }
 
 void StopSequence::StopInEnd() {
-    if (motorStopping_) return;
+    if (!ConfirmedAtRest()) return;
     ++runOnStops_;
-    motorStopping_ = true;
+    keeper_.StopAgain();
     commandSent_ = false;
     unansweredStops_ = 0;
     firstSentTick_ = -1;
@@ -403,15 +405,14 @@ bool StopSequence::EndWaits() {
     // The end runs from the queue the unload uses once the stack is free (or from a pass that finds
     // it free first).
     endRun_.Run(r_.Lifetime(), [this] {
-        if (pending_) Pass();
+        if (Pending()) Pass();
     });
     return true;
 }
 
 void StopSequence::Confirmed() {
-    if (!motorStopping_) return;
-    motorStopping_ = false;
-    r_.SetDriveCommanded(false);
+    if (!MotorStopping()) return;
+    keeper_.StopConfirmed();
     TellConfirmed();
     ShowCaption(Words::None);
     r_.TellFoundStopConfirmed();
@@ -429,44 +430,41 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         // found turning while a test was paused at rest: the pause goes on).
         lineHeld_ = false;
         r_.RunAtRest();
-        pending_ = false;
         // The screen's pass left the line to the stop and was not armed again: with no test in hand
         // it runs once more (a pause keeps its own).
-        if (!r_.PauseWithStop()) r_.ResumeLivePass();
-        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : r_.PhaseAtRest());
+        if (!TestPaused()) r_.ResumeLivePass();
+        keeper_.StopEndedBetweenTests();
         return;
     }
     // The page's end (the run-on, the save question) is the test's own, whatever the phase says
     // meanwhile: the bar stays locked and nothing else starts until it has returned.
     const common::Operation ending(common::OperationKind::Test);
-    {
-        const QScopedValueRollback<bool> inEnd(ending_, true);
-        if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
-        else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
-        else {
-            LetLineGo();
-            shell_.SetTestLock(false);
-        }
+    keeper_.EndRuns(true);
+    if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
+    else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
+    else {
+        LetLineGo();
+        shell_.SetTestLock(false);
     }
+    keeper_.EndRuns(false);
     r_.RunAtRest();
-    if (motorStopping_) {
+    if (MotorStopping()) {
         // A motor found turning in the end is not at rest yet: its stop goes on as a stop between
         // tests (the test ended as the operator answered).
         endsTest_ = false;
-        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Stopping);
+        keeper_.StopGoesOnBetweenTests();
         shell_.StartTimer(core::ShellTimer::StopDrive);
         return;
     }
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
-    pending_ = false;
     // Paused at rest, the test waits for Continue or its end; else it ended.
-    r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
+    keeper_.End();
 }
 
 QString StopSequence::LeaveQuestion() const {
     const QString nl = QStringLiteral("\r\n");
-    const bool paused = r_.PauseWithStop();
-    if (r_.Phase() == ports::RunPhase::RunningOn && !motorStopping_) {
+    const bool paused = TestPaused();
+    if (Run().phase == ports::RunPhase::RunningOn && !MotorStopping()) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
         const bool stored = page_ == QLatin1String("Valve Train") ? r_.ValveTrainTestToBeStored()
                                                                        : !paused && r_.CycleTestToBeStored();
@@ -478,15 +476,15 @@ QString StopSequence::LeaveQuestion() const {
     // to be stopping. A stop that ends no test (a motor found turning between tests, or after the
     // save question was answered) has no test to lose; a pause's has.
     const bool test = EndsTest() || paused;
-    if (motorStopping_ && (UnconfirmedNow() || silentReads_ > 0 || (unansweredStops_ > 0 && drive_.NotResponding())))
+    if (MotorStopping() && (UnconfirmedNow() || silentReads_ > 0 || (unansweredStops_ > 0 && drive_.NotResponding())))
         return QStringLiteral("The drive does not confirm the stop command!") + nl +
                (test ? QStringLiteral("Leave now, with the oil pump left on, and lose the test?")
                      : QStringLiteral("Leave now, with the oil pump left on?"));
-    if (motorStopping_)
+    if (MotorStopping())
         return QStringLiteral("The motor is stopping.") + nl +
                (test ? QStringLiteral("Leave now and lose the test?") : QStringLiteral("Leave now?"));
     if (paused) return QStringLiteral("The test is paused; the motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
-    if (pending_) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
+    if (Pending()) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
     return {};
 }
 

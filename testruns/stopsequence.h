@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "core/ports/drivelink.h"
 #include "core/ports/testruns.h"
+#include "core/runkeeper.h"
 
 #include <QObject>
 #include <QString>
@@ -25,22 +26,13 @@ class DriveOperation;
 
 namespace testruns {
 
-// What the stop sequence asks of the run it stops: its phase, the pause, what it shows of the test
+// What the stop sequence asks of the run it stops (the run's state it asks of the keeper): what it shows of the test
 // in hand and the end of the test's page.
 class StoppedRun {
 public:
-    virtual ports::RunPhase Phase() const = 0;
-    virtual void SetPhase(ports::RunPhase phase) = 0;
-    // The phase with no test in hand.
-    virtual ports::RunPhase PhaseAtRest() const = 0;
     virtual void RequestStop(ports::StopReason reason, const QString& why) = 0;
-    // The stop began: every wait of the test in hand sees a stop asked until the next start.
-    virtual void KeepStopAsked() = 0;
-    // The pause that stops the drive is in force.
-    virtual bool PauseWithStop() const = 0;
     // The test no longer reads as paused.
     virtual void ShowNotPaused() = 0;
-    virtual void SetDriveCommanded(bool on) = 0;
     // From the stop's command on, no speed is commanded and the elapsed time stands.
     virtual void ShowNoSpeedCommanded() = 0;
     virtual void StopElapsedTime() = 0;
@@ -101,8 +93,9 @@ private:
 
 class StopSequence {
 public:
-    StopSequence(StoppedRun& run, core::Shell& shell, drive::DriveLink& drive, ports::DriveOperation& motor)
-        : r_(run), shell_(shell), drive_(drive), motor_(motor) {}
+    StopSequence(StoppedRun& run, core::RunKeeper& keeper, core::Shell& shell, drive::DriveLink& drive,
+                 ports::DriveOperation& motor)
+        : r_(run), keeper_(keeper), shell_(shell), drive_(drive), motor_(motor) {}
 
     // The words that tell a stop under way (a motor found turning) and its confirmation.
     static QString StoppingWords() { return QStringLiteral("Stopping the drive!"); }
@@ -121,11 +114,7 @@ public:
     // As Stop: the stop requested, then its first pass at once.
     void ForLeaving();
     // A stop was asked; the sequence it begins ends the test in hand when there is one.
-    void Arm(bool testInHand) {
-        if (pending_) return;
-        armed_ = true;
-        armedInHand_ = testInHand;
-    }
+    void Arm(bool testInHand);
     // Why the stop was asked (the watch, a speed not reached): told at once, as a box nothing waits on,
     // so that it is the first word of the stop whatever was queued before it.
     void TellWhy(const QString& why);
@@ -146,7 +135,8 @@ public:
     // The question the close box and Exit ask while a stop is under way (empty: none).
     QString LeaveQuestion() const;
 
-    bool Pending() const { return pending_; }   // under way: first pass made, not ended
+    // Where the stop stands is the run's state (core::RunKeeper): asked, under way, confirmed, ending.
+    bool Pending() const { return Run().StopPending(); }  // under way: first pass made, not ended
     // The stop holds the line (no speed, read or write goes to the drive): from its request (the
     // run's own end: from its first pass, the last stop: from its command) until its end lets the
     // line go.
@@ -158,32 +148,33 @@ public:
         if (!MotorStopping()) lineHeld_ = false;
     }
     // A stop asked or under way that the drive has not confirmed: the motor may turn.
-    bool MotorMayTurn() const { return armed_ || MotorStopping(); }
+    bool MotorMayTurn() const { return Run().MotorMayTurn(); }
     // Asked (its first pass still to come) or under way.
-    bool Asked() const { return armed_ || pending_; }
+    bool Asked() const { return Run().StopInHand(); }
     // The drive confirmed the stop and its end is on the stack: the pump's run-on, the save question,
     // the page's reset.
-    bool Ending() const { return ending_; }
+    bool Ending() const { return Run().stopEnding; }
     // The stop asked or under way ends a test (else it is a stop between tests).
-    bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
+    bool EndsTest() const { return Run().stop == ports::StopStage::Asked ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack
     // The drive has not confirmed the stop under way.
-    bool MotorStopping() const { return pending_ && motorStopping_; }
+    bool MotorStopping() const { return Run().MotorStopping(); }
     // The drive confirmed the stop, and the sequence has not ended (its end runs, or waits for a box
     // or a run frame to return): the motor is at rest.
-    bool ConfirmedAtRest() const { return pending_ && !motorStopping_; }
+    bool ConfirmedAtRest() const { return Run().StopConfirmedAtRest(); }
     // The caption's stop words: none, the stop under way, a drive that does not answer it.
     enum class Words { None, Stopping, Silent };
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const { return words_ == Words::Silent; }
     // The operator was told that the drive does not confirm the stop under way.
-    bool UnconfirmedTold() const { return pending_ && unconfirmedTold_; }
+    bool UnconfirmedTold() const { return Pending() && unconfirmedTold_; }
     // The drive does not confirm the stop as things stand: its last command unanswered after others,
     // its stop polls silent, or the motor turning past the limit.
     bool UnconfirmedNow() const;
 
 private:
     static constexpr double kRiseRpm = 50;  // a reading's jitter on a motor coming down
+    static const ports::RunStatus& Run() { return core::RunKeeper::State(); }
     void PassOnce();
     // A pass under the last stop's box: the command sent again while the drive does not answer it
     // (or its retry time ran out), and its confirmation told.
@@ -217,15 +208,13 @@ private:
     void DriveHasStopped(bool pumpOff);
 
     StoppedRun& r_;
+    core::RunKeeper& keeper_;
     core::Shell& shell_;
     drive::DriveLink& drive_;
     ports::DriveOperation& motor_;
     bool busy_ = false;
-    bool pending_ = false;
-    bool motorStopping_ = false;  // waits for the drive to confirm the stop
     bool endsTest_ = false;       // began with a test in hand (else a stop between tests)
-    bool armed_ = false;          // a request came before the first pass: it said whether a test is in hand
-    bool armedInHand_ = false;
+    bool armedInHand_ = false;    // a request came before the first pass: it said whether a test is in hand
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
     qint64 sentTick_ = 0;         // when the last stop command went out
@@ -239,7 +228,6 @@ private:
     bool lastConfirmed_ = false;  // the drive confirmed the last stop under its box
     qint64 lastSentTick_ = -1;    // when the last stop's command last went out
     bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
-    bool ending_ = false;         // the end runs
     bool lineHeld_ = false;       // the line is the stop's
     Words words_ = Words::None;   // the caption's stop words as this sequence put them
     int runOnStops_ = 0;

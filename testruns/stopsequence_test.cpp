@@ -656,7 +656,7 @@ TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQ
 TEST(StopSequence, TheLastStopHoldsTheLineFromItsCommand) {
     RunsFixture f;
     f.Make();
-    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    RunOf(*f.runs).Running();
     f.drive.SetSpeed(1000);
     ASSERT_FALSE(f.drive.StopHoldsLine());
     bool heldAtCommand = false;
@@ -677,7 +677,7 @@ TEST(StopSequence, TheLastStopHoldsTheLineFromItsCommand) {
 TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
     RunsFixture f;
     f.Make();
-    ScopedRunRecord::Set(ports::RunPhase::Ended);  // between tests
+    RunOf(*f.runs).Ended();  // between tests
     f.drive.onStop = [&] { f.drive.notResponding = true; };
     f.runs->RequestStop(ports::StopReason::Gesture);
     f.runs->StopPass();

@@ -61,7 +61,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     // No output's timing or toggle switches the pump off while a stop of the motor is not confirmed,
     // a test's or none's.
     basAnalogDriver::HoldOilPumpWhile([this] { return stop_.MotorMayTurn(); });
-    connect(this, &TestRunSubsystem::PhaseChanged, this, [this] { OnPhaseChanged(); });
+    connect(&run_, &core::RunKeeper::Changed, this, &TestRunSubsystem::OnRunChanged);
 }
 
 // The window may be gone already: the tool windows it owned went with it.
@@ -80,7 +80,6 @@ void TestRunSubsystem::StopPass() { stop_.Pass(); }
 void TestRunSubsystem::StopForLeaving() { stop_.ForLeaving(); }
 bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); }
 QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
-void TestRunSubsystem::KeepStopAsked() { stopAsked_ = true; }
 void TestRunSubsystem::ShowNoSpeedCommanded() { screens_.ShowDriveReading(15, 0); }
 void TestRunSubsystem::StopElapsedTime() { st_.ElapsedTimeRunning = false; }
 
@@ -163,7 +162,7 @@ core::ToolWindowRoom TestRunSubsystem::ValveTrainRoom() const {
     return room;
 }
 
-bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithStop(); }
+bool TestRunSubsystem::ShowsPaused() const { return Run().ShowsPaused(); }
 
 void TestRunSubsystem::ShowPauseWords() {
     const bool paused = ShowsPaused();
@@ -178,7 +177,7 @@ void TestRunSubsystem::ShowPaused() {
 }
 
 bool TestRunSubsystem::StepMayBeAsked() const {
-    return TestRunning() && !StopAskedNow() && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
+    return TestRunning() && !StopAsked() && !stepInProgress_ && !stepHeld_ && !Run().StepsHeld() &&
            !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !stepRun_.Queued();
 }
 

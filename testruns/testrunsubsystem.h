@@ -12,6 +12,7 @@
 #include "core/ports/livesignals.h"
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
+#include "core/runkeeper.h"
 #include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
 #include "core/shell.h"
@@ -66,7 +67,9 @@ public:
     void LoadValveTrainProperties() override;
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
+    ports::RunStatus Run() const override { return core::RunKeeper::State(); }
     ports::RunPhase Phase() const override;
+    void UnloadBegun() override;
     void RequestStop(ports::StopReason reason, const QString& why = {}) override;
     void StopPass() override;
     void StopForLeaving() override;
@@ -143,6 +146,8 @@ public:
 
     // The state, configurations and windows (tests and the tool boxes).
     RunState& State() { return st_; }
+    // The run's state's one owner: its transitions (the tool boxes' typed speed, the tests).
+    core::RunKeeper& Keeper() { return run_; }
     records::CycleConfiguration& Cycle() { return *configs_.cycle; }
     records::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
     core::Shell& Shell() { return shell_; }
@@ -180,11 +185,9 @@ public:
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
     // A stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a board
-    // or drive fault, the window closing): the one rule every wait, step and write asks.
-    bool StopAskedNow() const;
-    // As StopAskedNow, and a stop seen through the window's unload flag, which leaving refused
-    // withdraws, is kept until the next start.
-    bool StopAsked();
+    // or drive fault, the window closing; an unload begun and called off stays seen until the next
+    // start): the one rule every wait, step and write asks.
+    bool StopAsked() const;
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
     // One beat of the motor's reading (the drive operation's): while MotorReadAtRest the read-outs
@@ -207,25 +210,13 @@ signals:
     void PhaseChanged(ports::RunPhase phase);
 
 private:
-    // The one writer of the phase: it compares, then emits PhaseChanged.
-    void SetPhase(ports::RunPhase phase) override;
-    // The phase a test in hand goes back to when a simple pause ends or its run-on ends.
-    ports::RunPhase PhaseOfTestInHand() const;
-    // The phase with no test in hand: Idle before the first test, Ended after.
-    ports::RunPhase PhaseAtRest() const override;
-    // The kind of pause in force and the motor commanded, kept in the run's record beside the phase.
-    bool PauseWithStop() const override { return basMorvanel::RunKeeper::Record().pauseStopsDrive; }
-    void SetPauseWithStop(bool on);
-    void SetDriveCommanded(bool on) override;
-    // What the phase changing means for the bar, the tool boxes, the caption and the watch.
-    void OnPhaseChanged();
+    // What a change of the run's state means for the bar, the tool boxes, the caption and the watch.
+    void OnRunChanged(const ports::RunStatus& now, const ports::RunStatus& before);
     // The caption's "Paused" and the tool boxes' strip as ShowsPaused says.
     void ShowPauseWords();
-    bool started_ = false;  // a test was started since the program's start
-    ports::RunPhase phaseBeforeStart_ = ports::RunPhase::Idle;  // a refused start goes back to it
-    bool resuming_ = false;  // the real-time run resumes a paused test (the pause window's Continue)
-    // The real-time run, fresh or resumed: its start, then every cycle of the step table.
-    void RunRealTime();
+    // The real-time run, fresh or resumed (the pause window's Continue): its start, then every cycle
+    // of the step table.
+    void RunRealTime(bool resume);
     bool RealTimeRunStarts(bool collect);
     // The step's dwell with its reads; true when it ran out and the step was stored.
     bool RealTimeStepDwelled(int cycle, int step, bool collect);
@@ -252,7 +243,7 @@ private:
         int& d;
     };
     // A new test (or a resumed one) begins: no stop asked yet, no typed speed, no held step.
-    void BeginRun();
+    void BeginRun(bool resume = false);
     // One step or collection under way: a step asked meanwhile waits for it to end.
     struct StepScope {
         explicit StepScope(TestRunSubsystem& r);
@@ -435,8 +426,8 @@ private:
     records::CycleConfiguration ownCycle_;
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
+    core::RunKeeper run_;
     QString saveError_;
-    bool stopAsked_ = false;  // a stop was asked since the test's start (kept by the asking transitions)
     int runDepth_ = 0;
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;
@@ -452,12 +443,11 @@ private:
     std::unique_ptr<VTTrace> trace_;
     RunWatch* watch_ = nullptr;
     // What the stop sequence asks of the run besides the above.
-    void KeepStopAsked() override;
     void ShowNoSpeedCommanded() override;
     void StopElapsedTime() override;
     QObject* Lifetime() override { return this; }
     // Every stop and every way out: the one sequence.
-    StopSequence stop_{*this, shell_, drive_, driveOperation_};
+    StopSequence stop_{*this, run_, shell_, drive_, driveOperation_};
 };
 
 // The program unloads (the pump's run-on ended early for it): the test goes with the window, and

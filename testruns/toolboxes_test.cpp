@@ -225,10 +225,10 @@ TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
             return on;
         };
         EXPECT_FALSE(shown());
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        RunOf(f.runs).Ended();
         f.runs.PauseDrive();  // no test under way: nothing
         EXPECT_FALSE(shown());
-        ScopedRunRecord::Set(ports::RunPhase::Starting);  // Start
+        RunOf(f.runs).Starting();  // Start
         if (mode == records::ManualStep) f.runs.CycleManualTest();
         else f.shell.StartTimer(core::ShellTimer::ChangeRPM);
         f.runs.PauseDrive();
@@ -327,7 +327,7 @@ TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
             auto& runs = BothKindsOfThreeSteps(f);
             QWidget* tb = LoadToolBox(runs, valveTrain);
             ASSERT_TRUE(tb->isVisible());
-            ScopedRunRecord::Set(inHand ? ports::RunPhase::Running : ports::RunPhase::Ended);
+            inHand ? RunOf(runs).Running() : RunOf(runs).Ended();
             EXPECT_EQ(tb->close(), !inHand);
             EXPECT_EQ(tb->isVisible(), inHand);
             // The window system's close comes as a spontaneous close event to the window.
@@ -402,7 +402,7 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
             EXPECT_EQ(f.dialogs.MessageTexts().last(), "The RPM of a step must be a number from 1 to 10000.");
             EXPECT_TRUE(tb->txtRPM->isEnabled()) << c.typed;
         } else {
-            EXPECT_TRUE(runs.State().ManualRPMActive);
+            EXPECT_TRUE(basMorvanel::Run().speedTyped);
             EXPECT_FALSE(tb->txtRPM->isEnabled());
             EXPECT_EQ(tb->ComRPM->Value(), shown) << c.typed;  // not sent yet
             ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
@@ -427,7 +427,7 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
 
     // Next goes back to the table, from the step the typed RPM left as it was.
     tb->NextRPM();
-    EXPECT_FALSE(runs.State().ManualRPMActive);
+    EXPECT_FALSE(basMorvanel::Run().speedTyped);
     f.shell.Tick(core::ShellTimer::ChangeRPM);
     EXPECT_EQ(f.drive.commanded.last(), "2000");
 }
@@ -464,7 +464,7 @@ TEST(CycleToolbox, StopIsGreyedAgainAfterARefusedStart) {
         SCOPED_TRACE(mode);
         CycleToolboxFixture f;
         f.runs.Cycle().info.CycleType = mode;
-        ScopedRunRecord::Set(ports::RunPhase::Idle);
+        RunOf(f.runs).Idle();
         EXPECT_FALSE(f.tb->btnStop->isEnabled());
         bool stopOffered = false;
         f.driveOperation.checkScale = [&](const std::function<bool()>&) {
@@ -535,7 +535,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
         ThreeValveTrainSteps(runs.ValveTrain());
         runs.LoadValveTrainToolbox();
         frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        RunOf(runs).Starting();
         runs.State().ValveTrainStepIndex = 1;
         tb->TestStarting();
         tb->InitializeToolBox();
@@ -558,7 +558,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
         runs.ValveTrain().stepRPM = {0, 1500, 3000};  // a row beyond the steps in use
         runs.LoadValveTrainToolbox();
         frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        RunOf(runs).Starting();
         runs.State().ValveTrainStepIndex = 1;
         tb->TestStarting();
         tb->InitializeToolBox();
@@ -567,7 +567,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
     }
     {
         CycleToolboxFixture f;
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        RunOf(f.runs).Starting();
         f.runs.CycleManualTest();
         EXPECT_EQ(f.tb->btnNext->text(), "2000");
         for (const char* next : {"3000", ""}) {
@@ -649,12 +649,12 @@ TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
         }
         f.drive.connected = c.connected;
         ValveTrainOnlyNoDrive = c.noDriveMode;
-        ScopedRunRecord::Set(c.running ? ports::RunPhase::Running : ports::RunPhase::Ended);
         const int i = static_cast<int>(&c - cases);
+        QToolButton* stop = c.valveTrain ? runs.ValveTrainToolboxWindow()->btnStop : runs.CycleToolboxWindow()->btnStop;
+        EXPECT_FALSE(runs.IsToolBoxStop(stop)) << i;  // disabled until the test starts
+        c.running ? RunOf(runs).Running() : RunOf(runs).Ended();
         if (!c.byEsc) {
             // What a press held during an exchange is judged by: the enabled Stop that would act.
-            QToolButton* stop = c.valveTrain ? runs.ValveTrainToolboxWindow()->btnStop : runs.CycleToolboxWindow()->btnStop;
-            EXPECT_FALSE(runs.IsToolBoxStop(stop)) << i;  // disabled until the test starts
             stop->setEnabled(true);
             EXPECT_EQ(runs.IsToolBoxStop(stop), c.stops) << i;
             EXPECT_FALSE(runs.IsToolBoxStop(tb)) << i;
@@ -980,20 +980,21 @@ TEST(CycleToolbox, KeysMeantForTheRPMEntryWhileItTakesNoSpeedAreToldNotDropped) 
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
     EXPECT_EQ(f.drive.commanded.last(), "1800");
     // Paused, the entry says so; stopped, that it takes a speed in a running manual test.
-    f.runs.State().StepPaused = true;
+    f.runs.PauseDrive();
+    ASSERT_TRUE(basMorvanel::Run().StepsHeld());
     tb->UpdateControls();
     EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
     // Its Enter, come however it may, sends nothing and says so.
     tb->txtRPM_Enter();
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
     EXPECT_EQ(shownBeside(), "2200 was not sent. The test is paused: a speed can be typed once it goes on.");
-    f.runs.State().StepPaused = false;
-    {
-        // The pause that stops the drive holds it too: it goes on at Continue.
-        const ScopedRunRecord pausedAtRest(ports::RunPhase::Paused, false, true);
-        tb->UpdateControls();
-        EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
-    }
+    f.runs.PauseDrive();
+    ASSERT_FALSE(basMorvanel::Run().ShowsPaused());
+    // The pause that stops the drive holds it too: it goes on at Continue.
+    RunOf(f.runs).PausedAtRest();
+    tb->UpdateControls();
+    EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
+    RunOf(f.runs).Running();
     tb->UpdateControls();
     f.shell.PressStop();
     EXPECT_FALSE(tb->txtRPM->isEnabled());

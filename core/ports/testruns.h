@@ -13,6 +13,58 @@ namespace ports {
 // running on with the motor at rest (RunningOn), the last test ended (Ended).
 enum class RunPhase { Idle, Starting, Running, Paused, Stopping, RunningOn, Ended };
 
+// The pause in force: none, the steps held (the motor keeps its speed), or the pause that stops the drive.
+enum class PauseKind { None, StepHeld, WithStop };
+
+// Where the stop sequence stands: none, asked before its first pass, under way with the drive not
+// confirming yet, or confirmed with the motor at rest and its end (the run-on, the save) to run.
+enum class StopStage { None, Asked, UnderWay, Confirmed };
+
+// The run's state: one value, written by the run keeper's transitions alone. Every question the pages,
+// the bar, the tool boxes, the link and the scan ask of the run is a const function of it.
+struct RunStatus {
+    RunPhase phase = RunPhase::Idle;
+    PauseKind pause = PauseKind::None;
+    bool driveCommanded = false;  // a speed went to the drive and no stop it confirmed came since
+    bool speedTyped = false;      // the speed typed in the tool box is in force, not the step's
+    bool stopAsked = false;       // a stop was asked or seen since the test's start
+    bool resuming = false;        // the run resumes a paused test (the pause window's Continue)
+    StopStage stop = StopStage::None;
+    bool stopEnding = false;                 // the confirmed stop's end runs (the run-on, the save question)
+    RunPhase atRest = RunPhase::Idle;        // the phase with no test in hand: Idle until a test starts
+    RunPhase beforeStart = RunPhase::Idle;   // where a start refused goes back to
+
+    bool operator==(const RunStatus&) const = default;
+
+    // A test is under way and no stop was asked: starting, running, or held by the steps' pause.
+    bool TestRunning() const {
+        return phase == RunPhase::Starting || phase == RunPhase::Running ||
+               (phase == RunPhase::Paused && pause != PauseKind::WithStop);
+    }
+    // The pause that stops the drive holds the test (through its stop and its pump's run-on too).
+    bool TestPaused() const { return pause == PauseKind::WithStop; }
+    // No test in hand: none yet, or the last one ended.
+    bool TestStopped() const { return phase == RunPhase::Idle || phase == RunPhase::Ended; }
+    // The test in hand was asked to stop: its stop sequence, its pump's run-on, or the pause that stops the drive.
+    bool StopRequested() const { return phase == RunPhase::Stopping || phase == RunPhase::RunningOn || TestPaused(); }
+    // The steps' pause holds the steps.
+    bool StepsHeld() const { return pause == PauseKind::StepHeld; }
+    // Either pause: the caption and the tool boxes say "Paused".
+    bool ShowsPaused() const { return pause != PauseKind::None; }
+    // A stop asked since the start, or one the phase says.
+    bool StopAskedInTest() const { return stopAsked || StopRequested(); }
+    // A stop asked or under way (a stop in hand).
+    bool StopInHand() const { return stop != StopStage::None; }
+    // Under way: its first pass made and not ended.
+    bool StopPending() const { return stop == StopStage::UnderWay || stop == StopStage::Confirmed; }
+    // The drive has not confirmed the stop under way.
+    bool MotorStopping() const { return stop == StopStage::UnderWay; }
+    // The drive confirmed the stop and its end has not finished: the motor is at rest.
+    bool StopConfirmedAtRest() const { return stop == StopStage::Confirmed; }
+    // A stop asked or under way that the drive has not confirmed: the motor may turn.
+    bool MotorMayTurn() const { return stop == StopStage::Asked || stop == StopStage::UnderWay; }
+};
+
 // Where a stop began: the bar's Stop, Esc or a tool box's Stop (Operator), the window's double-click
 // (Gesture), an alarm band or a board fault (Alarm), the real-time pause that stops the drive
 // (PauseWithStop), the end of the steps (StepsEnded), the real-time run's end (RealTimeEnded), the
@@ -59,11 +111,15 @@ public:
     virtual void LoadValveTrainProperties() {}
     virtual void UpdateVTStripChartsLabels(bool /*delta*/, bool /*database*/, float /*yMax*/, float /*xMax*/) {}
     virtual void UpdateValveTrainLabels(float, float) {}
-    // The run's phase as the test runs keep it.
-    virtual RunPhase Phase() const { return RunPhase::Idle; }
+    // The run's state as the test runs keep it, and its phase.
+    virtual RunStatus Run() const { return {}; }
+    virtual RunPhase Phase() const { return Run().phase; }
     // The one way a stop begins, whatever asked it: the line held, the sequence's timer and
     // the phase. `why`, when given, is told before anything else (a box nothing waits on).
     virtual void RequestStop(StopReason /*reason*/, const QString& /*why*/ = {}) {}
+    // The window's unload began (its flag raised): a stop counts as asked for the test in hand until
+    // the next start, also when leaving is then refused.
+    virtual void UnloadBegun() {}
     // One pass of the stop sequence (tmrStopDrive's tick).
     virtual void StopPass() {}
     // The stop sequence's ways in for leaving the program; nothing else sends the drive a stop.
