@@ -112,6 +112,7 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             {"CR line ends", [](QByteArray b) { return b.replace("\r\n", "\r"); }, false},
             {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
             {"cut in a value", CutInValue, false},
+            {"cut in a section's header", [](const QByteArray& b) { return b + "[Ri"; }, false},
             {"garbage", [&](const QByteArray&) { return garbage; }, false},
             {"emptied", [](const QByteArray&) { return QByteArray(); }, false},
             {"zeroed", [](const QByteArray& b) { return QByteArray(b.size(), '\0'); }, false},

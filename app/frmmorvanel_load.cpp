@@ -172,12 +172,15 @@ void frmMorvanel::Form_Load() {
     try {
         for (const LoadStep& s : kSteps) {
             if (s.operation) mErrHandler->CurrentOperation = QString::fromLatin1(s.operation);
+            // A large file takes a while to read: the splash says which.
+            if (s.reads) SplashMessage(QStringLiteral("Reading %1...").arg(QDir::toNativeSeparators(read(s))));
             (this->*s.action)();
             // The file as its reader left it is the session's: only those bytes may become its backup.
             if (s.reads && !common::FileNotRead(read(s))) common::NoteFileAsRead(read(s));
             if (s.trace) Trace(QString::fromLatin1(s.trace));
             ++done;
         }
+        SplashMessage(QString());
         LoadCompleted = true;
         Trace(QStringLiteral("End"));
         mErrHandler->Pop();
@@ -277,7 +280,8 @@ bool frmMorvanel::KeepDamagedSettingsAside() {
     // permission) is moved aside whole, so that the read writes a new one; when it cannot be moved the
     // program goes on with the defaults and writes nothing into it.
     QString cut = SettingsFileDamage(RegFileName);
-    const bool unreadable = !cut.isEmpty() && !common::ReadIniLayout(RegFileName).readable;
+    const QFileInfo info(RegFileName);
+    const bool unreadable = !cut.isEmpty() && (!info.isFile() || !info.isReadable());
     if (cut.isEmpty()) cut = LostKeys(RegFileName);
     if (cut.isEmpty()) return true;
     DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);

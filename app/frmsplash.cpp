@@ -73,6 +73,8 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::Framele
     lblProductName = makeLabel(QStringLiteral("Liberation Sans"), 32.25, Qt::AlignLeft);
     lblPlatform = makeLabel(QStringLiteral("Liberation Sans"), 15.75, Qt::AlignRight);
     lblVersion = makeLabel(QStringLiteral("Liberation Sans"), 12, Qt::AlignRight);
+    lblMessage = makeLabel(QStringLiteral("Liberation Sans"), 9, Qt::AlignLeft | Qt::AlignVCenter);
+    lblMessage->setTextFormat(Qt::PlainText);
     tmrSpin = new QTimer(this);
     tmrSpin->setInterval(115);
     connect(tmrSpin, &QTimer::timeout, this, &frmSplash::tmrSpin_Timer);
@@ -84,6 +86,18 @@ QString frmSplash::VersionCaption(int major, int minor, int revision) {
 }
 
 QString frmSplash::VersionText() const { return lblVersion->text(); }
+
+void frmSplash::ShowMessage(const QString& text) {
+    // Inside the frame, along its foot; a long path is cut in its middle.
+    const int left = Px(72 + 120), right = Px(72 + 7080 - 150);
+    const int height = lblMessage->fontMetrics().height() + 2;
+    lblMessage->setGeometry(left, Px(60 + 5235 - 120) - height, right - left, height);
+    lblMessage->setText(lblMessage->fontMetrics().elidedText(text, Qt::ElideMiddle, right - left));
+    message_ = text;
+    if (isVisible()) lblMessage->repaint();
+}
+
+QString frmSplash::Message() const { return message_; }
 
 void frmSplash::Form_Load() {
     if (!basMorvanel::ShowSplash) return;

@@ -14,6 +14,10 @@ public:
     int VisibleFrameCount() const;
     QString VersionText() const;
     void Form_Load();
+    // A line under the version telling what the start-up does now ("Reading MORVANEL.REG..."),
+    // painted at once: the start-up reads its files without returning to the event loop. Empty: none.
+    void ShowMessage(const QString& text);
+    QString Message() const;
     // The last seconds after start-up: centred on the main window, inside it and inside the screen,
     // and gone at the operator's first click, key or wheel turn in any other of the program's windows.
     void StandOver(QWidget* window);
@@ -38,6 +42,8 @@ private:
     QLabel* lblProductName;
     QLabel* lblPlatform;
     QLabel* lblVersion;
+    QLabel* lblMessage;
+    QString message_;
     QTimer* tmrSpin;
     int animationFrame_ = 0;
 };

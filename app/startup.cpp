@@ -136,6 +136,12 @@ void EndSplash() {
 
 bool SplashShown() { return Splash() && Splash()->isVisible(); }
 
+void SplashMessage(const QString& text) {
+    if (SplashShown()) Splash()->ShowMessage(text);
+}
+
+QString SplashMessageShown() { return SplashShown() ? Splash()->Message() : QString(); }
+
 void WatchDisplayLoss(frmMorvanel& window) {
     DisplayWindow() = &window;
     g_endedWithoutDisplay = false;

@@ -53,6 +53,9 @@ void SplashOverWindow(QWidget* window);
 // Closes the splash and deletes it.
 void EndSplash();
 bool SplashShown();
+// The splash's line of what the start-up does now (nothing while no splash shows), and what it says.
+void SplashMessage(const QString& text);
+QString SplashMessageShown();
 
 // The start-up's switches, set from the command line: started from a development environment, and
 // whether the splash shows (never in development).

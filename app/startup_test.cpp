@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -73,6 +74,36 @@ TEST(StartUp, SplashTextsFitInsideTheWindow) {
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();  // nothing cut off
     }
     EXPECT_EQ(texts, 3);
+}
+
+// While the start-up reads a file the splash names it, on a line inside its frame (a long path cut in
+// its middle, not past the frame); the line goes when the load ends, and with no splash there is none.
+TEST(StartUp, TheSplashNamesTheFileBeingRead) {
+    basMorvanel::ShowSplash = true;
+    basMorvanel::ShowStartUpSplash();
+    ASSERT_TRUE(basMorvanel::SplashShown());
+    const QString longPath = QStringLiteral("/data/") + QString(400, QLatin1Char('d')) + QStringLiteral("/MORVANEL.REG");
+    for (const QString& text : {QStringLiteral("Reading /data/MORVANEL.REG..."), QStringLiteral("Reading %1...").arg(longPath)}) {
+        basMorvanel::SplashMessage(text);
+        EXPECT_EQ(basMorvanel::SplashMessageShown(), text);
+    }
+    QWidget* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("frmSplash")) splash = w;
+    ASSERT_NE(splash, nullptr);
+    bool shown = false;
+    for (QLabel* l : splash->findChildren<QLabel*>()) {
+        if (!l->text().startsWith(QLatin1String("Reading"))) continue;
+        shown = true;
+        EXPECT_TRUE(splash->rect().contains(l->geometry()));
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+    }
+    EXPECT_TRUE(shown);
+    basMorvanel::SplashMessage(QString());
+    EXPECT_TRUE(basMorvanel::SplashMessageShown().isEmpty());
+    basMorvanel::EndSplash();
+    basMorvanel::SplashMessage(QStringLiteral("Reading /data/MORVANEL.REG..."));
+    EXPECT_TRUE(basMorvanel::SplashMessageShown().isEmpty());
 }
 
 // The splash's last seconds over the main window: inside the window and the screen wherever the

@@ -55,8 +55,7 @@ QByteArray Fingerprint(const QString& path);
 // The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
 // the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
 // With sectionsAreItems, the keys of a section the file lacks whole are not counted.
-struct Names;
-QStringList KeysLost(const Names& file, const QString& path, bool* fromSave = nullptr, bool sectionsAreItems = false);
+QStringList KeysLost(const ReadVerdict& file, const QString& path, bool* fromSave = nullptr, bool sectionsAreItems = false);
 // A few of the names, then how many more.
 QString NamesAFew(const QStringList& names, int few);
 // The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
@@ -97,26 +96,41 @@ const KindReader& ReaderOf(const QString& path) {
         if (!name.isEmpty() && QFileInfo(f.path).absoluteFilePath() == name) return f.read;
     return none;
 }
-// The names the kind's reader reads in these bytes, by folded section and key, each as first spelled.
+// The names the kind's reader reads in these bytes, by folded section and key: of the sections asked
+// for (folded) only.
 struct Names {
     QHash<QString, QSet<QString>> keys;  // folded section -> folded keys
-    QList<std::pair<QString, QStringList>> spelled;
 };
-Names NamesIn(const KindReader& read, const QByteArray& bytes) {
+Names NamesIn(const ReadVerdict& verdict, const QSet<QString>& sections) {
     Names names;
-    if (!read) return names;
-    names.spelled = read(bytes).names;
-    for (const auto& [section, keys] : std::as_const(names.spelled)) {
-        QSet<QString>& in = names.keys[FoldedName(section)];
+    for (const auto& [section, keys] : verdict.names) {
+        const QString folded = FoldedName(section);
+        if (!sections.contains(folded)) continue;
+        QSet<QString>& in = names.keys[folded];
         for (const QString& k : keys) in.insert(FoldedName(k));
     }
     return names;
 }
 }  // namespace
 
+namespace {
+// The last bytes judged of each file, with the reader (a plain function, the same for the same bytes)
+// and its verdict.
+struct Judged {
+    ReadVerdict (*read)(const QByteArray&) = nullptr;
+    QByteArray bytes;
+    ReadVerdict verdict;
+};
+QHash<QString, Judged>& LastJudged() {
+    static QHash<QString, Judged> last;
+    return last;
+}
+}  // namespace
+
 void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
     WatchCommits(&OnCommit);
     Kept() = {folder, files};
+    LastJudged().clear();
     SetBackupFolder(folder);
     QStringList paths;
     for (const BackedUpFile& f : files) paths << f.path;
@@ -130,6 +144,19 @@ void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
 }
 
 QByteArray FoundAtStart(const QString& path) { return Session().found.value(TrackedName(path)); }
+
+ReadVerdict VerdictOn(const QString& path, const KindReader& read, const QByteArray& bytes) {
+    if (!read) return ReadVerdict();
+    // Only a plain function is known to be the same reader the next time.
+    const auto* const function = read.target<ReadVerdict (*)(const QByteArray&)>();
+    if (!function) return read(bytes);
+    const QString name = QFileInfo(path).absoluteFilePath();
+    const auto at = LastJudged().constFind(name);
+    if (at != LastJudged().constEnd() && at->read == *function && at->bytes == bytes) return at->verdict;
+    ReadVerdict verdict = read(bytes);
+    LastJudged().insert(name, {*function, bytes, verdict});
+    return verdict;
+}
 
 namespace {
 void TrackFiles(const QStringList& paths) {
@@ -327,14 +354,14 @@ QStringList BackUpAll() {
             continue;
         }
         // The kind's reader judges the very bytes written.
-        const ReadVerdict verdict = f.read ? f.read(*bytes) : ReadVerdict();
+        const ReadVerdict verdict = f.read ? VerdictOn(source, f.read, *bytes) : ReadVerdict();
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
         // start tells it.
         QString held = verdict.damage;
         if (held.isEmpty() && !BytesAsNoted(name, *bytes))
             held = Session().unread.contains(name) ? QStringLiteral("it was not read") : QStringLiteral("it was changed outside the program");
         if (held.isEmpty() && !saved) {
-            const QStringList lost = KeysLost(NamesIn(f.read, *bytes), source);
+            const QStringList lost = KeysLost(verdict, source);
             if (!lost.isEmpty()) held = QStringLiteral("it lacks %1").arg(NamesAFew(lost, 6));
         }
         if (!held.isEmpty()) {
@@ -643,7 +670,7 @@ void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
     const QString record = KeysRecord(path);
     if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
     QByteArray text;
-    for (const auto& [section, keys] : NamesIn(ReaderOf(path), bytes).spelled)
+    for (const auto& [section, keys] : VerdictOn(path, ReaderOf(path), bytes).names)
         for (const QString& key : keys) text += (section + QLatin1Char('\t') + key + QLatin1Char('\n')).toUtf8();
     WriteFileAtomically(record, text);
 }
@@ -677,7 +704,7 @@ QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
     if (backup.isEmpty()) return keys;
     const std::optional<QByteArray> good = ReadFileBytes(backup);
     if (!good) return keys;
-    for (const auto& [section, names] : NamesIn(ReaderOf(path), *good).spelled)
+    for (const auto& [section, names] : VerdictOn(backup, ReaderOf(path), *good).names)
         for (const QString& key : names) keys.append({section, key});
     return keys;
 }
@@ -693,10 +720,15 @@ int Weight(const QString& key) {
 }  // namespace
 
 namespace {
-QStringList KeysLost(const Names& file, const QString& path, bool* fromSave, bool sectionsAreItems) {
+QStringList KeysLost(const ReadVerdict& verdict, const QString& path, bool* fromSave, bool sectionsAreItems) {
     bool saved = false;
     QList<Expected> expected = KeysExpected(path, &saved);
     if (fromSave) *fromSave = saved;
+    // Nothing to measure by (no save recorded, no backup): the file's names are not looked at.
+    if (expected.isEmpty()) return {};
+    QSet<QString> sections;
+    for (const Expected& e : std::as_const(expected)) sections.insert(FoldedName(e.section));
+    const Names file = NamesIn(verdict, sections);
     expected.removeIf([&](const Expected& e) {
         const auto held = file.keys.constFind(FoldedName(e.section));
         if (held == file.keys.constEnd()) return sectionsAreItems;  // the item is gone, not at its defaults
@@ -723,7 +755,7 @@ QString KeysLostSinceBackup(const QString& path) {
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
     if (!bytes) return QString();
     bool fromSave = false;
-    const QStringList lost = KeysLost(NamesIn(ReaderOf(path), *bytes), path, &fromSave);
+    const QStringList lost = KeysLost(VerdictOn(path, ReaderOf(path), *bytes), path, &fromSave);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("it is cut short: it lacks %1 key(s) %2 (%3)")
         .arg(lost.size())
@@ -732,7 +764,7 @@ QString KeysLostSinceBackup(const QString& path) {
 }
 
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems) {
-    const QStringList lost = KeysLost(NamesIn(ReaderOf(path), asFound), path, nullptr, sectionsAreItems);
+    const QStringList lost = KeysLost(VerdictOn(path, ReaderOf(path), asFound), path, nullptr, sectionsAreItems);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }

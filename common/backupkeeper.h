@@ -32,6 +32,11 @@ struct ReadVerdict {
 };
 using KindReader = std::function<ReadVerdict(const QByteArray& bytes)>;
 
+// What a kind's reader makes of these bytes of the file at path. The verdict on the last bytes of each
+// file is kept: the load's damage check, the keys-lost measure and Exit's judgement of the same bytes
+// parse them once.
+ReadVerdict VerdictOn(const QString& path, const KindReader& read, const QByteArray& bytes);
+
 // A file Exit backs up.
 struct BackedUpFile {
     QString path;  // the file in use

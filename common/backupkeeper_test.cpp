@@ -22,11 +22,23 @@
 #include <vector>
 
 namespace {
+// The names a plain INI reader reads values by: each section with its keys; a last line without its
+// line end is no key.
+QList<std::pair<QString, QStringList>> IniNamesOf(const QByteArray& bytes) {
+    QList<std::pair<QString, QStringList>> names;
+    const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
+    for (const QByteArray& raw : bytes.left(end).split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('['))) names.append({line.mid(1, line.indexOf(QLatin1Char(']')) - 1), {}});
+        else if (!names.isEmpty() && eq >= 0 && !line.startsWith(QLatin1Char(';'))) names.last().second << line.left(eq).trimmed();
+    }
+    return names;
+}
+
 // An INI reader whose judge is `damage`.
 common::KindReader Judged(std::function<QString(const QByteArray&)> damage) {
-    return [damage = std::move(damage)](const QByteArray& bytes) {
-        return common::ReadVerdict{damage(bytes), common::IniNames(common::IniLayoutOf(bytes), bytes)};
-    };
+    return [damage = std::move(damage)](const QByteArray& bytes) { return common::ReadVerdict{damage(bytes), IniNamesOf(bytes)}; };
 }
 const common::KindReader DriveLike = Judged([](const QByteArray&) { return QString(); });
 
@@ -509,3 +521,24 @@ TEST(BackupKeeper, AFileNamedInOtherCaseIsAnotherFile) {
     common::NoteFileNotRead(other);
     EXPECT_TRUE(common::FileNotRead(file));
 }
+
+namespace {
+common::ReadVerdict EmptyIsDamage(const QByteArray& bytes) {
+    return {bytes.isEmpty() ? QStringLiteral("it is empty") : QString(), IniNamesOf(bytes)};
+}
+common::ReadVerdict NothingIsDamage(const QByteArray& bytes) { return {QString(), IniNamesOf(bytes)}; }
+}  // namespace
+
+// A verdict asked again of the same bytes of a file is the one its reader gave them; new bytes, or
+// another reader, are judged anew.
+TEST(BackupKeeper, AVerdictIsOnTheBytesAndTheReaderAsked) {
+    const QString file = QDir::temp().filePath(QStringLiteral("verdict.ini"));
+    const QByteArray whole = "[Main]\r\nA=1\r\n";
+    EXPECT_TRUE(common::VerdictOn(file, EmptyIsDamage, whole).damage.isEmpty());
+    EXPECT_EQ(common::VerdictOn(file, EmptyIsDamage, QByteArray()).damage, "it is empty");
+    EXPECT_TRUE(common::VerdictOn(file, NothingIsDamage, QByteArray()).damage.isEmpty());
+    EXPECT_EQ(common::VerdictOn(file, EmptyIsDamage, QByteArray()).damage, "it is empty");
+    const QList<std::pair<QString, QStringList>> names = {{"Main", {"A", "B"}}};
+    EXPECT_EQ(common::VerdictOn(file, EmptyIsDamage, whole + "B=2\r\n").names, names);
+}
+

@@ -1,12 +1,14 @@
 #include "core/registryinfo.h"
 
 #include "common/damagedfile.h"
+#include "common/filebytes.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/writebatch.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profileread.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -232,13 +234,16 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
         k.field);
 }
 
+namespace {
+QString NoSettingsDamage() { return QStringLiteral("it holds no settings"); }
+}  // namespace
+
 bool SettingsFileUnreadable(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() == 0) return false;  // an empty file holds nothing to lose
-    const QStringList sections = profile::ProfileSectionNames(path);
-    return std::none_of(sections.begin(), sections.end(), [](const QString& s) {
-        return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
-    });
+    // Judged by its reader, on the parse the load's other checks of these bytes share.
+    const std::optional<QByteArray> bytes = common::ReadFileBytes(path);
+    return !bytes || common::VerdictOn(path, SettingsVerdict, *bytes).damage == NoSettingsDamage();
 }
 
 QString SetDamagedSettingsFileAside(const QString& path) {
@@ -251,12 +256,12 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 }
 
 common::ReadVerdict SettingsVerdict(const QByteArray& bytes) {
-    const common::IniLayout layout = common::IniLayoutOf(bytes);
-    common::ReadVerdict verdict{QString(), common::IniNames(layout, bytes)};
-    if (bytes.isEmpty()) verdict.damage = QStringLiteral("it is empty");
-    else if (layout.crOnly) verdict.damage = common::IniCrOnlyDamage();
-    else if (!layout.HasSection(kSettingsSection)) verdict.damage = QStringLiteral("it holds no settings");
-    else if (!layout.endsWhole) verdict.damage = QStringLiteral("it is cut short: its last line stops in the middle");
+    const profile::ProfileRead read(bytes);
+    common::ReadVerdict verdict{QString(), read.Names()};
+    if (read.Empty()) verdict.damage = QStringLiteral("it is empty");
+    else if (read.CrOnly()) verdict.damage = profile::CrOnlyDamage();
+    else if (!read.HasSection(kSettingsSection)) verdict.damage = NoSettingsDamage();
+    else if (!read.EndsWhole()) verdict.damage = profile::CutLastLineDamage();
     return verdict;
 }
 

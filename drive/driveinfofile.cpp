@@ -14,12 +14,13 @@
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/profile/profile.h"
-#include "platform/profile/profiledocument.h"
+#include "platform/profile/profileread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace basMorvanel {
@@ -212,48 +213,29 @@ void ReadDriveInfoFile(const QString& file) {
 
 namespace {
 
-// The section and key names of the file as a layout holds them (lower case), made once.
-struct LayoutNames {
-    std::array<QString, drive::kDriveGroupCount> sections;
-    std::array<QString, drive::kDriveParameterCount> keys;
-};
-const LayoutNames& Names() {
-    static const LayoutNames names = [] {
-        LayoutNames n;
-        for (int g = 0; g < drive::kDriveGroupCount; ++g) n.sections[g] = drive::GroupSection(g).toLower();
-        for (int r = 0; r < drive::kDriveParameterCount; ++r) n.keys[r] = drive::KeyText(r).toLower();
-        return n;
-    }();
-    return names;
-}
-
-// What is wrong with a file of that layout; `bytes`, when given, are the file's, whose values are judged
-// as the read takes them: from the first section and the first key of each name, cut as the read cuts them.
-QString DamageOf(const common::IniLayout& layout, const QByteArray* bytes = nullptr) {
+// What is wrong with the file these bytes are read as; its values are judged as the read takes them:
+// from the first section and the first key of each name, cut as the read cuts them.
+QString DamageOf(const profile::ProfileRead& read) {
     static const QStringList sections = [] {
         QStringList s;
         for (int g = 0; g < drive::kDriveGroupCount; ++g) s << drive::GroupSection(g);
         return s;
     }();
-    const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
-    if (!damage.isEmpty() || !layout.exists) return damage;
-    const LayoutNames& names = Names();
-    // Every section is there (IniDamage looked).
-    const auto section = [&](int g) -> const QHash<QString, QString>& { return *layout.values.constFind(names.sections[g]); };
-    // The writer puts every key of a section in table order: a file cut short at the end of a line
-    // lacks the last key of its last section. (Keys an older layout lacks elsewhere are no damage.)
+    const QString damage = read.Damage(sections, QStringLiteral("drive parameter"));
+    if (!damage.isEmpty()) return damage;
+    // Every section is there (Damage looked). The writer puts every key of a section in table order: a
+    // file cut short at the end of a line lacks the last key of its last section. (Keys an older
+    // layout lacks elsewhere are no damage.)
     const int lastGroup = drive::kDriveGroupCount - 1;
     const int last = drive::GroupRows(lastGroup).back();
-    if (section(lastGroup).value(names.keys[last]).isEmpty())
+    if (read.Value(sections.back(), drive::KeyText(last)).isEmpty())
         return QStringLiteral("it is cut short: [%1] ends before \"%2\"").arg(sections.back(), drive::KeyText(last));
     // A value that is no number, or does not fit its parameter, cannot be used either.
-    std::optional<profile::ProfileDocument> document;
-    if (bytes) document.emplace(*bytes);
+    const profile::ProfileDocument& document = read.Document();
     for (int g = 0; g < drive::kDriveGroupCount; ++g) {
-        const qsizetype at = document ? document->SectionAt(drive::GroupSection(g)) : -1;
+        const qsizetype at = document.SectionAt(drive::GroupSection(g));
         for (int row : drive::GroupRows(g)) {
-            const QString text = document ? document->Value(at, drive::KeyText(row)).value_or(QString()).left(kValueBufferSize - 1)
-                                          : section(g).value(names.keys[row]);
+            const QString text = document.Value(at, drive::KeyText(row)).value_or(QString()).left(kValueBufferSize - 1);
             if (text.isEmpty()) continue;
             bool fits = !HoldsNoNumber(text);
             try {
@@ -268,32 +250,30 @@ QString DamageOf(const common::IniLayout& layout, const QByteArray* bytes = null
 }
 
 struct FileCheck {
-    common::IniLayout layout;
+    bool exists = false;
+    std::shared_ptr<const profile::ProfileRead> read;  // null when the file is missing or cannot be read
     QString damage;
 };
 
-// The file's layout and what is wrong with it. Start-up checks the file before it reads it, and the
-// read checks it again: a file that still holds the bytes checked last is not checked again.
+// The file's bytes as read and what is wrong with them. Start-up checks the file before it reads it,
+// and the read checks it again: a file that still holds the bytes checked last is not checked again.
 const FileCheck& CheckFile(const QString& file) {
-    thread_local struct {
-        QString file;
-        QByteArray bytes;
-        FileCheck check;
-    } last;
+    thread_local FileCheck last;
+    thread_local QString lastFile;
     thread_local FileCheck unread;
-    const std::optional<QByteArray> bytes = QFileInfo(file).isFile() ? common::ReadFileBytes(file) : std::nullopt;
+    const QFileInfo info(file);
+    const std::optional<QByteArray> bytes = info.isFile() ? common::ReadFileBytes(file) : std::nullopt;
     if (!bytes) {
-        // Missing, a folder or unreadable: the layout says which.
-        unread.layout = common::ReadIniLayout(file);
-        unread.damage = DamageOf(unread.layout);
+        unread.exists = info.exists();
+        unread.damage = unread.exists ? QStringLiteral("it cannot be read (%1)").arg(common::WhyUnreadable(file)) : QString();
         return unread;
     }
-    if (last.file == file && last.bytes == *bytes && last.check.layout.readable) return last.check;
-    last.file = file;
-    last.bytes = *bytes;
-    last.check.layout = common::IniLayoutOf(*bytes);
-    last.check.damage = DamageOf(last.check.layout, &last.bytes);
-    return last.check;
+    if (lastFile == file && last.read && last.read->Document().Original() == *bytes) return last;
+    lastFile = file;
+    last.exists = true;
+    last.read = std::make_shared<const profile::ProfileRead>(*bytes);
+    last.damage = DamageOf(*last.read);
+    return last;
 }
 
 }  // namespace
@@ -302,8 +282,8 @@ const FileCheck& CheckFile(const QString& file) {
 QString DriveInfoFileDamage(const QString& file) { return CheckFile(FileOf(file)).damage; }
 
 common::ReadVerdict DriveInfoVerdict(const QByteArray& bytes) {
-    const common::IniLayout layout = common::IniLayoutOf(bytes);
-    return {DamageOf(layout, &bytes), common::IniNames(layout, bytes)};
+    const profile::ProfileRead read(bytes);
+    return {DamageOf(read), read.Names()};
 }
 
 QString ReadDriveInfoFileAtStartUp(const QString& file) {
@@ -317,16 +297,16 @@ QString ReadDriveInfoFileAtStartUp(const QString& file) {
     }
     // The damaged file is kept before anything is written into it; one that holds none of the groups
     // is moved aside whole, so that a clean file is made in its place.
-    const common::IniLayout& layout = check.layout;
-    const bool readable = layout.readable;
+    const bool readable = check.read != nullptr;
     bool anyGroup = false;
-    for (int g = 0; g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || layout.HasSection(drive::GroupSection(g));
+    for (int g = 0; readable && g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || check.read->HasSection(drive::GroupSection(g));
     QString keepError;
-    const QString kept = readable && layout.size > 0 ? common::KeepDamagedFile(path, !anyGroup, &keepError) : QString();
+    const bool empty = readable && check.read->Empty();
+    const QString kept = readable && !empty ? common::KeepDamagedFile(path, !anyGroup, &keepError) : QString();
     // A line cut in its key or value is no value: it goes, and its parameter is refilled.
-    if (!kept.isEmpty() && !layout.endsWhole) common::DropCutLastLine(path);
+    if (!kept.isEmpty() && !check.read->EndsWhole()) common::DropCutLastLine(path);
     ReadFindings findings;
-    findings.write = readable && (layout.size == 0 || !kept.isEmpty());
+    findings.write = readable && (empty || !kept.isEmpty());
     SweepWorkingCopies(file);
     if (readable) ReadGroups(0, drive::kDriveGroupCount - 1, file, &findings);
     else {

@@ -5,6 +5,7 @@
 #include "common/filebytes.h"
 #include "common/readline.h"
 #include "common/vbtext.h"
+#include "platform/profile/profileread.h"
 #include "records/binaryrecord.h"
 #include "records/cycleinfo.h"
 
@@ -332,13 +333,13 @@ common::ReadVerdict ValveTrainVerdict(const QByteArray& bytes)
     // end of a line lacks the last of them.
     static const QStringList sections = {QLatin1String(kCfg), QLatin1String(kOpt), QLatin1String(kValveTrainStepSection),
                                          QLatin1String(kCheckInfoSection)};
-    const common::IniLayout layout = common::IniLayoutOf(bytes);
-    common::ReadVerdict verdict{common::IniDamage(layout, sections, QStringLiteral("valve-train configuration")), {}};
+    const profile::ProfileRead layout(bytes);
+    common::ReadVerdict verdict{layout.Damage(sections, QStringLiteral("valve-train configuration")), {}};
     // Whole to the eye, but not taken by the reader: judged as the reader judges it.
     if (verdict.damage.isEmpty() && !IsValveTrainConfiguration(bytes))
         verdict.damage = QStringLiteral("it is not read as a valve-train configuration: its first section is not [%1]")
                              .arg(QLatin1String(kCfg));
-    verdict.names = common::IniNames(layout, bytes);
+    verdict.names = layout.Names();
     return verdict;
 }
 

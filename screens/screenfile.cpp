@@ -8,6 +8,7 @@
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
+#include "platform/profile/profileread.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,9 +322,9 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
 }
 
 common::ReadVerdict ScreenVerdict(const QByteArray& bytes) {
-    const common::IniLayout layout = common::IniLayoutOf(bytes);
+    const profile::ProfileRead layout(bytes);
     const QString& header = kHeaderSection;
-    common::ReadVerdict verdict{common::IniDamage(layout, {header}, QStringLiteral("screen")), common::IniNames(layout, bytes)};
+    common::ReadVerdict verdict{layout.Damage({header}, QStringLiteral("screen")), layout.Names()};
     if (!verdict.damage.isEmpty()) return verdict;
     // The writer puts in a section for every item it counts: a file cut short lacks the last ones.
     // (Keys an older layout lacks inside a section are no damage.)

@@ -38,9 +38,13 @@ struct ReadCache {
     std::array<Entry, 4> entries;
     size_t next = 0;
 
+    // The document of these bytes: the file's own first, else any file's (a document is what its
+    // bytes make of it, whichever file they were read from).
     DocumentPtr Find(const QString& path, const QByteArray& bytes) const {
         for (const Entry& e : entries)
             if (e.doc && e.path == path && e.doc->Original() == bytes) return e.doc;
+        for (const Entry& e : entries)
+            if (e.doc && e.doc->Existed() && e.doc->Original().size() == bytes.size() && e.doc->Original() == bytes) return e.doc;
         return nullptr;
     }
     void Keep(const QString& path, DocumentPtr doc) {
@@ -98,6 +102,18 @@ DocumentPtr Load(const QString& path) {
     if (cache) cache->Keep(path, doc);
     return doc;
 }
+
+}  // namespace
+
+std::shared_ptr<const ProfileDocument> DocumentOf(const QByteArray& bytes) {
+    ReadCache* const cache = ThreadCache<ReadCache>();
+    if (DocumentPtr known = cache ? cache->Find(QString(), bytes) : nullptr) return known;
+    auto doc = std::make_shared<const ProfileDocument>(bytes);
+    if (cache) cache->Keep(QString(), doc);
+    return doc;
+}
+
+namespace {
 
 std::function<void(const QString&)> saveObserver;
 

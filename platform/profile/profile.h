@@ -61,6 +61,10 @@ private:
     mutable SectionCursor section_;                // doc_ does not change
 };
 
+// The engine's document of a file's bytes: the one its reads keep when they read those bytes last on
+// this thread (they are not parsed again), else a new one, which the next read of those bytes takes.
+std::shared_ptr<const ProfileDocument> DocumentOf(const QByteArray& bytes);
+
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of
 // its section, or adding the section at the end of the file (the file is created when missing).
 // The value is written as it is, so it reads back unchanged. Returns true when the file holds the

@@ -5,6 +5,7 @@
 #include "common/writebatch.h"
 #include "platform/profile/inipropertybag.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profileread.h"
 
 #include <QDir>
 #include <QFile>
@@ -669,12 +670,50 @@ TEST_F(Profile, AFileJustWrittenReadsAsTheSameBytesReadFromDisk) {
     }
 }
 
-// The damage checks see a file as this reader reads it: for every form of one file (a UTF-8
-// byte-order mark, LF or CRLF, names in any case, a section or key given twice, a comment) the
-// layout holds exactly the sections and keys the reader finds, with the values it gives.
-TEST(ProfileLayout, TheDamageChecksReadAFileAsTheReaderDoes) {
-    const QByteArray body = "[Configurations]\r\nMaxRPM=5000\r\nAlarmStopTime=5000\r\n;TurnOnTime2=1\r\n"
-                            "[Rig]\r\nName=Bench 7\r\nname=Bench 8\r\n[CONFIGURATIONS]\r\nTurnOnTime2=500\r\n";
+// The damage every INI kind's reader tells alike, from the one read of the bytes; a missing file is
+// whole and a folder cannot be read, in one wording for every kind.
+TEST(ProfileRead, TellsEachKindOfDamageAndNothingOfAWholeFile) {
+    const QStringList sections = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const struct {
+        QByteArray bytes;
+        const char* damage;  // part of the text; "" for whole
+    } cases[] = {
+        {"[A]\r\nx=1\r\n[b]\r\n[C]\r\ny=2\r\n", ""},
+        {"", "it is empty"},
+        {"\x01\xff garbage = 3\n\x7f", "holds none of the sections of a test file"},
+        {"[A]\r\nx=1\r\n[B]\r\n", "it is cut short: [C] is missing"},
+        {"[A]\r\nx=1\r\n", "[B], [C] are missing"},
+        {"[A]\r\n[B]\r\n[C]\r\nyes", "its last line stops in the middle"},
+        {"[A]\r\n[B]\r\n[C]\r\ny=2", "its last line stops in the middle"},  // cut inside the value
+        {"[A]\r\n[B]\r\n[C]", "its last line stops in the middle"},
+        {"[A]\r\n[B]\r\n[C]\r", ""},
+        // Lines that end in CR alone are told as that, not as sections or keys missing.
+        {"[A]\rx=1\r[B]\r[C]\ry=2\r", "its lines end in CR alone"},
+    };
+    for (const auto& c : cases) {
+        const QString damage = ProfileRead(c.bytes).Damage(sections, QStringLiteral("test"));
+        if (*c.damage == 0) EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        else EXPECT_TRUE(damage.contains(QLatin1String(c.damage))) << c.bytes.toStdString() << ": " << damage.toStdString();
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const common::KindReader read = [&](const QByteArray& bytes) {
+        return common::ReadVerdict{ProfileRead(bytes).Damage(sections, QStringLiteral("test")), {}};
+    };
+    EXPECT_TRUE(common::FileDamage(dir.filePath("missing"), read).isEmpty());
+    EXPECT_EQ(common::FileDamage(dir.path(), read), "it cannot be read (it is a folder)");
+}
+
+// The names a kind's reader reads values by are those this engine reads: for every form of one file
+// (a UTF-8 byte-order mark, LF or CRLF, names in any case, a section or key given twice, a comment, a
+// key before the first section) the first section of each name with the first key of each name in
+// it, in file order, as the reader's own lookups find them; a last line cut in its key or value, or in
+// a header, names nothing.
+TEST(ProfileRead, NamesAreWhatTheReaderReads) {
+    const QByteArray body = "Loose=1\r\n[Configurations]\r\nMaxRPM=5000\r\nAlarmStopTime=5000\r\n;TurnOnTime2=1\r\n"
+                            "[Rig]\r\nName = Bench 7\r\nname=Bench 8\r\nno key\r\n[CONFIGURATIONS]\r\nTurnOnTime2=500\r\n";
+    const QList<std::pair<QString, QStringList>> expected = {{"Configurations", {"MaxRPM", "AlarmStopTime"}},
+                                                             {"Rig", {"Name"}}};
     const struct {
         const char* what;
         QByteArray bytes;
@@ -682,36 +721,48 @@ TEST(ProfileLayout, TheDamageChecksReadAFileAsTheReaderDoes) {
         {"as written", body},
         {"behind a byte-order mark", "\xEF\xBB\xBF" + body},
         {"with LF line ends", QByteArray(body).replace("\r\n", "\n")},
-        {"names in other case", QByteArray(body).replace("[Configurations]", "[configurations]").replace("MaxRPM", "MAXRPM")},
         {"mark and LF", "\xEF\xBB\xBF" + QByteArray(body).replace("\r\n", "\n")},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     for (const auto& f : forms) {
         SCOPED_TRACE(f.what);
-        const QString path = dir.filePath(QStringLiteral("MORVANEL.REG"));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(f.bytes) == f.bytes.size());
-        out.close();
-        const common::IniLayout layout = common::IniLayoutOf(f.bytes);
-        QStringList readerSections;
-        for (const QString& s : ProfileSectionNames(path))
-            if (!readerSections.contains(s, Qt::CaseInsensitive)) readerSections << s;
-        EXPECT_EQ(layout.sections, readerSections);
-        for (const QString& section : readerSections) {
-            QStringList keys;
-            for (const QString& key : ProfileKeys(section, path))
-                if (!keys.contains(key, Qt::CaseInsensitive)) keys << key;
-            for (const QString& key : keys) {
-                QString value;
-                GetPrivateProfileString(section, key, QStringLiteral("(none)"), value, 1000, path);
-                EXPECT_EQ(layout.Value(section, key), value.trimmed()) << section.toStdString() << " " << key.toStdString();
-            }
-            // No key the reader does not read.
-            EXPECT_EQ(layout.values.value(section.toLower()).size(), keys.size())
-                << section.toStdString();
-        }
-        EXPECT_TRUE(layout.Value(QStringLiteral("configurations"), QStringLiteral("turnontime2")).isEmpty());
-        EXPECT_EQ(layout.Value(QStringLiteral("rig"), QStringLiteral("name")), QStringLiteral("Bench 7"));
+        const ProfileRead read(f.bytes);
+        EXPECT_EQ(read.Names(), expected);
+        EXPECT_EQ(read.Value("rig", "NAME"), "Bench 7");
+        EXPECT_TRUE(read.Value("configurations", "turnontime2").isEmpty());
+        EXPECT_TRUE(read.HasSection("CONFIGURATIONS"));
+        EXPECT_FALSE(read.HasSection("Loose"));
     }
+    const QList<std::pair<QString, QStringList>> cut = {{"Configurations", {"MaxRPM"}}};
+    for (const QByteArray& bytes : {QByteArray("[Configurations]\r\nMaxRPM=5000\r\nAlarmSt"),
+                                    QByteArray("[Configurations]\r\nMaxRPM=5000\r\nAlarmStopTime=50"),
+                                    QByteArray("[Configurations]\r\nMaxRPM=5000\r\n[Ri")})
+        EXPECT_EQ(ProfileRead(bytes).Names(), cut) << bytes.toStdString();
+    // A last line that ends in CR alone is whole.
+    EXPECT_EQ(ProfileRead("[Configurations]\r\nMaxRPM=5000\r").Names(), cut);
+}
+
+// The engine's document of a file's bytes is the one its reads keep: a judge of the bytes the reader
+// read (or is about to read) does not parse them again, and other bytes get their own document.
+TEST(ProfileRead, TheDocumentOfBytesIsTheOneTheReadsKeep) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Settings.ini"));
+    const QByteArray bytes = "[Configurations]\r\nMaxRPM=5000\r\n";
+    WriteBytes(file, bytes);
+    const ProfileSnapshot snapshot(file);
+    ASSERT_EQ(snapshot.Value("Configurations", "MaxRPM"), QStringLiteral("5000"));
+    const std::shared_ptr<const ProfileDocument> judged = DocumentOf(bytes);
+    EXPECT_EQ(judged.get(), DocumentOf(QByteArray(bytes.constData(), bytes.size())).get());
+    EXPECT_EQ(judged->Value("configurations", "maxrpm"), QStringLiteral("5000"));
+    // Bytes of the same size that differ are another document.
+    const std::shared_ptr<const ProfileDocument> other = DocumentOf("[Configurations]\r\nMaxRPM=7000\r\n");
+    EXPECT_NE(other.get(), judged.get());
+    EXPECT_EQ(other->Value("Configurations", "MaxRPM"), QStringLiteral("7000"));
+    // A document judged first is the one a read of a file holding those bytes takes.
+    const QByteArray later = "[Rig]\r\nName=Bench 7\r\n";
+    const std::shared_ptr<const ProfileDocument> first = DocumentOf(later);
+    WriteBytes(file, later);
+    EXPECT_EQ(ProfileSnapshot(file).Value("Rig", "Name"), QStringLiteral("Bench 7"));
+    EXPECT_EQ(ProfileRead(later).Document().Original(), later);
+    EXPECT_EQ(&ProfileRead(later).Document(), first.get());
 }

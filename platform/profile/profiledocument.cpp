@@ -278,6 +278,40 @@ QStringList ProfileDocument::Keys(const QString& section) const {
     return out;
 }
 
+QList<std::pair<QString, QStringList>> ProfileDocument::NamesRead(bool wholeLinesOnly) const {
+    QList<std::pair<QString, QStringList>> out;
+    qsizetype end = static_cast<qsizetype>(lines_.size());
+    // A last line that ends in CR alone ends whole.
+    if (wholeLinesOnly && end > 0) {
+        const Line& last = lines_[end - 1];
+        if (last.eol == Eol::None && (last.size == 0 || Data(last)[last.size - 1] != '\r')) --end;
+    }
+    std::pair<QString, QStringList>* current = nullptr;
+    for (qsizetype i = 0; i < end; ++i) {
+        const Line& l = lines_[i];
+        if (l.kind == Kind::Section) {
+            current = nullptr;
+            if (!FirstOfName(i)) continue;
+            out.append({Decode(l, l.nameBegin, l.nameSize), QStringList()});
+            current = &out.last();
+        } else if (l.kind == Kind::Key && current && FirstOfName(i)) {
+            current->second << Decode(l, l.nameBegin, l.nameSize);
+        }
+    }
+    return out;
+}
+
+bool ProfileDocument::FirstOfName(qsizetype pos) const {
+    const Line& l = lines_[pos];
+    if (slots_.empty()) return false;
+    const uint32_t mask = static_cast<uint32_t>(slots_.size()) - 1;
+    for (uint32_t i = Slot(l) & mask; slots_[i] >= 0; i = (i + 1) & mask) {
+        const Line& o = lines_[slots_[i]];
+        if (o.kind == l.kind && (l.kind == Kind::Section || o.section == l.section) && SameName(o, l)) return slots_[i] == pos;
+    }
+    return false;
+}
+
 bool ProfileDocument::HasValue(const Line& l, const QString& value) const {
     const qsizetype n = l.size - l.valueBegin;
     if (n != value.size()) return false;

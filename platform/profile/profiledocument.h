@@ -6,12 +6,14 @@
 // read, so a load makes a handful of allocations and a lookup none until its value is decoded.
 // A UTF-8 byte-order mark at the start is no part of the first line and is written back as it was.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace profile {
@@ -44,6 +46,10 @@ public:
     // Section names in file order, and the keys of the first section of a name in file order.
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
+    // What a read takes from the document: the first section of each name in file order, each with the
+    // first key of each name in it, in file order. With wholeLinesOnly, a last line without its line
+    // end is none of them.
+    QList<std::pair<QString, QStringList>> NamesRead(bool wholeLinesOnly) const;
 
     // Whether the key of the section at sectionAt holds the value already, so that setting it would
     // change nothing.
@@ -102,6 +108,8 @@ private:
     qsizetype SectionEnd(qsizetype h) const;
     qsizetype FindSection(const Name& name) const;
     qsizetype FindKey(int section, const Name& name) const;
+    // Whether the line at pos is the first of its name (a header among headers, a key in its section).
+    bool FirstOfName(qsizetype pos) const;
 
     // The index: open addressing over line positions.
     void BuildIndex();
