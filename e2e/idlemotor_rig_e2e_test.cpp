@@ -13,6 +13,7 @@
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/clock.h"
 #include "common/testing.h"
+#include "core/registrysettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -17,6 +17,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/gtgrouplist.h"
 #include "records/controlinfo.h"

@@ -4,6 +4,7 @@
 
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "platform/dialogs/frmprint.h"
 #include "platform/print/pdftools_testing.h"
 #include "records/cyclefile.h"

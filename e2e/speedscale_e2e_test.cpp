@@ -7,6 +7,7 @@
 #include "controls/velocor/drivecontrol.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "core/signalscan.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
