@@ -42,6 +42,8 @@ void TestRunSubsystem::BeginRun(bool resume) {
     st_.ManualRPM = 0;
     st_.CommandedRPM = 0;
     if (!resume) st_.SentStepRPM.clear();
+    // A fresh test owns its pump from here; a resumed one finds it as its pause left it.
+    if (!resume) pumpOffInPause_ = false;
     stepHeld_ = false;
     pauseBeat_ = false;
     stepDue_ = false;
@@ -302,6 +304,7 @@ void TestRunSubsystem::ShowRampSpeed() {
 
 bool TestRunSubsystem::PumpOnAndWait() {
     driveOperation_.OilPump(true, 0);
+    pumpOffInPause_ = false;
     return WaitUnlessStopped(static_cast<qint64>(std::ceil(OilPumpTimeOnDelay * 1000.0f)));
 }
 

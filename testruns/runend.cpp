@@ -38,9 +38,11 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     // A motor found turning meanwhile ends the wait with the pump left on: it runs while that motor
     // is stopped, and its whole run-on again from the drive's confirmation. The window going ends the
     // run-on at once, but not before the drive confirmed that stop.
+    bool off = false;
     for (;;) {
         const int restops = stop_.RunOnStops();
-        if (driveOperation_.OilPump(false, seconds, [this, restops] { return stop_.RunOnStops() != restops; })) break;
+        off = driveOperation_.OilPump(false, seconds, [this, restops] { return stop_.RunOnStops() != restops; });
+        if (off) break;
         // The run-on's own wait runs the stop's passes too: the window's timer may not come while its
         // own pass waits here.
         while (stop_.MotorStopping() && !WindowGoes()) {
@@ -53,6 +55,7 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     }
     // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
     // (its save question comes after this).
+    if (off && TestPaused()) pumpOffInPause_ = true;
     run_.RunOnEnded();
     shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
@@ -75,7 +78,9 @@ void TestRunSubsystem::RunAtRest() {
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
-    if (pumpOff) PumpOffAfterRunOn();
+    // A later stop of a test paused at rest (a board fault, the double-click, a motor found turning,
+    // its Stop) finds the pump off since the pause's run-on: it is not run on and switched off again.
+    if (pumpOff && !pumpOffInPause_) PumpOffAfterRunOn();
     if (WindowGoes()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     if (TestPaused()) {

@@ -960,3 +960,38 @@ TEST(StopSequence, AMotorStartedAfterTheConfirmationBeforeTheEndIsStoppedAgainAn
         EXPECT_EQ(f.drive.stopCommands, 2);
     }
 }
+
+// The pause's run-on switched the pump off: a later stop of the test paused at rest (a board fault, the
+// double-click, or its Stop while that stop still runs) neither runs the pump on again nor switches it
+// off a second time, and the pause holds as it did.
+TEST(StopSequence, AStopOfATestPausedAtRestLeavesThePumpAsThePauseLeftIt) {
+    struct Case {
+        const char* name;
+        ports::StopReason reason;
+        bool stopPressed;  // the bar's Stop while that stop is under way
+    };
+    for (const Case c : {Case{"board fault", ports::StopReason::Alarm, false},
+                         Case{"double-click", ports::StopReason::Gesture, false},
+                         Case{"then Stop", ports::StopReason::Alarm, true}}) {
+        SCOPED_TRACE(c.name);
+        RunsFixture f;
+        PauseOneStepRealTime(f);
+        f.RunStopSequence();
+        const QStringList pausedPump = f.pump;  // the pause's run-on
+        ASSERT_EQ(pausedPump.size(), 1);
+        ASSERT_TRUE(pausedPump.front().startsWith(QStringLiteral("off ")));
+        ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        f.drive.stopped = false;  // the new stop's command is what confirms it
+        f.runs->RequestStop(c.reason);
+        if (c.stopPressed) EXPECT_TRUE(f.runs->StopPausedTest());
+        f.RunStopSequence();
+        EXPECT_EQ(f.pump, pausedPump);
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        if (c.stopPressed) {
+            EXPECT_TRUE(TestStopped());
+        } else {
+            EXPECT_TRUE(TestPaused());
+            EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        }
+    }
+}

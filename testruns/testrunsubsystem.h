@@ -433,6 +433,7 @@ private:
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     bool pauseBeat_ = false;         // the analog timer runs for the simple pause's band passes
+    bool pumpOffInPause_ = false;    // the pause's run-on switched the pump off and no run switched it on since
     bool stepInProgress_ = false;    // a step or a collection is under way
     bool stepDue_ = false;           // a step was due meanwhile: it goes when that one ends
     common::FreeStackRun stepRun_;   // a step ticked inside a wait or under a box waits for them
