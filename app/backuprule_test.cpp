@@ -105,7 +105,11 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
 // the start-up open: the disk as the kill leaves it, then two more runs. The good copy's bytes stay
 // the backup, and the operator is told, before the kill or by a later start. With the damaged file's
 // kept copy cleared away before the next start, the hold alone keeps the good copy.
-TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
+//
+// One run per damage and kind of kill: each walks every moment of its start-up.
+class BackupRuleKill : public BackupRule, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(BackupRuleKill, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
     // The settings and the valve-train configuration: the ways a damaged file is kept (beside the
     // start-up, which writes a new settings file in place of one it cannot read, and in its reading
     // step).
@@ -113,7 +117,8 @@ TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
         File f;
         const char* damage;
     } cases[] = {{kFiles[1], "lacking a key"}, {kFiles[1], "garbage"}, {kFiles[3], "cut in a value"}};
-    for (const auto& c : cases) {
+    {
+        const auto& c = cases[std::get<0>(GetParam())];
         const File& f = c.f;
         SCOPED_TRACE(testing::Message() << f.what << ", " << c.damage);
         const QString file = Path(f.file);
@@ -143,7 +148,8 @@ TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
         const struct {
             bool atBox, keptCopyCleared;
         } kills[] = {{false, false}, {false, true}, {true, false}};
-        for (const auto [atBox, keptCopyCleared] : kills) {
+        {
+            const auto [atBox, keptCopyCleared] = kills[std::get<1>(GetParam())];
             for (int at = 1;; ++at) {
                 SCOPED_TRACE(testing::Message() << (atBox ? "killed at box " : "killed at rename ") << at
                                                 << (keptCopyCleared ? ", kept copy cleared" : ""));
@@ -176,6 +182,9 @@ TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DamageAndKill, BackupRuleKill,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 3)));
 
 // A file the program never reads: whatever befalls it, the copies before a change stay beside its
 // backup, dated, so its good bytes are on disk after two more Exits; and after as many as five bad
