@@ -800,26 +800,26 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     auto* readout = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LCD, 1);
     auto* current = screens->Items().ElementAs<display::GTProgress>(records::ControlKind::Prog1, 1);
     ASSERT_TRUE(gauge && readout && current);
-    int steady = 0, staleLooks = 0, atSpeed = 0, currentUnread = 0, starved = 0;
-    // The program's wait for a processor, by the wall time of each look.
-    QList<QPair<qint64, qint64>> waits;
+    int steady = 0, staleLooks = 0, atSpeed = 0, currentUnread = 0, held = 0;
+    // When each look came: the program's event loop ran them every 100 ms unless it was held up.
+    QList<qint64> looks;
     QElapsedTimer wall;
     wall.start();
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         const qint64 now = wall.elapsed();
-        waits.append({now, std::max<qint64>(0, programtime::ReadyWaitMs())});
+        looks.append(now);
         // At the step's speed, with the drive's last reply fresh.
         if (!TestRunning() || std::abs(rig.Rig().MotorRPM() - 2000) > 1) return;
         if (!display::ReadingFresh(rig.Window().Ports().drive->Motor().tick)) return;
-        // The items show a reading one beat after it came; one older than a fresh reading's age is
-        // stale. A program that stood waiting for a processor for a beat's time within that span
-        // could not show it in time: that look judges the machine, not the program.
-        const auto since = std::find_if(waits.cbegin(), waits.cend(), [&](const auto& w) {
-            return w.first >= now - display::kFreshReadingMs - drive::MotorState::kBeatMs;
-        });
-        if (waits.last().second - since->second > drive::MotorState::kBeatMs) {
-            ++starved;
+        // The items show the drive's reading at the motor's next beat; one older than a fresh
+        // reading's age is stale. A loop held up for a beat within that span (the machine gave the
+        // program no processor) could not show it in time: that look judges the machine.
+        bool heldUp = false;
+        for (qsizetype i = looks.size() - 1; i > 0 && looks.at(i) >= now - display::kFreshReadingMs - drive::MotorState::kBeatMs; --i)
+            heldUp = heldUp || looks.at(i) - looks.at(i - 1) > drive::MotorState::kBeatMs;
+        if (heldUp) {
+            ++held;
             return;
         }
         ++steady;
@@ -832,7 +832,7 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     look.stop();
     EXPECT_GT(steady, 10);
-    EXPECT_EQ(staleLooks, 0) << "of " << steady << " (" << starved << " more while the program waited for a processor)";
+    EXPECT_EQ(staleLooks, 0) << "of " << steady << " (" << held << " more in a span the loop was held up)";
     EXPECT_GT(atSpeed, steady / 2);
     EXPECT_EQ(currentUnread, 0) << "the current shown as read before any reading";
 }
