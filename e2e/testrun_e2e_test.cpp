@@ -66,9 +66,9 @@ void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t 
     c.steps.RPM[1] = rpm;
 }
 
-// The rig's time with the process's summed wait for a processor, looked at every turn of the loop:
-// a command the rig took late by that wait (the program or the rig stood ready to run) is not a
-// command the program sent early.
+// The rig's time with the summed wait for a processor of the program's thread and the rig's line
+// thread, looked at every turn of the loop: a command the rig took late by that wait (either stood
+// ready to run) is not a command the program sent early.
 class ReadyWaits {
 public:
     explicit ReadyWaits(TestRunRig& rig) : rig_(rig) {
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    void Look() { looks_.append({rig_.Rig().NowMs(), std::max<qint64>(0, programtime::AllThreadsReadyWaitMs())}); }
+    void Look() { looks_.append({rig_.Rig().NowMs(), std::max<qint64>(0, programtime::ReadyWaitWithThreadsMs(rigsim::kLineThreadName))}); }
     TestRunRig& rig_;
     QTimer look_;
     QList<QPair<qint64, qint64>> looks_;
@@ -101,10 +101,12 @@ private:
 // than it was meant, and the next one's gap looks shorter by that wait.
 constexpr qint64 kExchangeMs = 100;
 
-// Each stop command went a whole retry period after the one before, as the program's own time ran.
+// Each stop command went a whole retry period after the one before, as the program's own time ran:
+// the one before may have reached the rig late by the waits while it was on its way.
 void ExpectOneStopPerRetryPeriod(const QList<qint64>& stops, ReadyWaits& waits) {
     for (int i = 1; i < stops.size(); ++i) {
-        const qint64 slack = kExchangeMs + waits.Between(stops.at(i - 1) - MillisecondsBeforeRetryStopDrive, stops.at(i));
+        const qint64 slack =
+            kExchangeMs + waits.Between(stops.at(i - 1) - MillisecondsBeforeRetryStopDrive / 2, stops.at(i - 1));
         EXPECT_GE(stops.at(i) - stops.at(i - 1), MillisecondsBeforeRetryStopDrive - slack) << "stop " << i;
     }
 }
