@@ -833,7 +833,7 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     look.stop();
-    EXPECT_GT(steady, 10);
+    EXPECT_GT(steady, 10) << held << " looks in a span the loop was held up, of " << looks.size();
     EXPECT_EQ(staleLooks, 0) << "of " << steady << " (" << held << " more in a span the loop was held up)";
     EXPECT_GT(atSpeed, steady / 2);
     EXPECT_EQ(currentUnread, 0) << "the current shown as read before any reading";
