@@ -105,7 +105,11 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
 // the start-up open: the disk as the kill leaves it, then two more runs. The good copy's bytes stay
 // the backup, and the operator is told, before the kill or by a later start. With the damaged file's
 // kept copy cleared away before the next start, the hold alone keeps the good copy.
-TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
+//
+// One run per damage and kind of kill: each walks every moment of its start-up.
+class BackupRuleKill : public BackupRule, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(BackupRuleKill, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
     // The settings and the valve-train configuration: the ways a damaged file is kept (beside the
     // start-up, which writes a new settings file in place of one it cannot read, and in its reading
     // step).
@@ -113,69 +117,70 @@ TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
         File f;
         const char* damage;
     } cases[] = {{kFiles[1], "lacking a key"}, {kFiles[1], "garbage"}, {kFiles[3], "cut in a value"}};
-    for (const auto& c : cases) {
-        const File& f = c.f;
-        SCOPED_TRACE(testing::Message() << f.what << ", " << c.damage);
-        const QString file = Path(f.file);
-        const QString backup = Path("Morvanel Backup/" + f.backup);
-        QDir(Path("Morvanel Backup")).removeRecursively();
-        const bool settings = f.backup == kFiles[1].backup;
-        // The settings lose a key whose value is not its default: the refill makes the file whole
-        // again, and only the hold knows it is not the good copy.
-        if (settings) PutBytes(file, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\nTurnOnTime2=500\r\n");
-        Run();
-        if (!settings) PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\nBay=4\r\n");
-        Run();
-        const QByteArray good = FileBytes(backup);
-        ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
-        if (!settings) PutBytes(file, CutInValue(FileBytes(file)));
-        else if (QByteArray(c.damage) == "garbage") PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
-        else PutBytes(file, QByteArray(good).replace("RatedMotorSpeed=1750\r\n", ""));
-        QTemporaryDir before, killed;
-        ASSERT_TRUE(before.isValid() && killed.isValid());
-        CopyTree(dir.path(), before.path());
-        const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
-        auto toldOf = [&](const QStringList& texts) {
-            return std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(name) && t.contains(kept); });
+    const auto& c = cases[std::get<0>(GetParam())];
+    const File& f = c.f;
+    SCOPED_TRACE(testing::Message() << f.what << ", " << c.damage);
+    const QString file = Path(f.file);
+    const QString backup = Path("Morvanel Backup/" + f.backup);
+    QDir(Path("Morvanel Backup")).removeRecursively();
+    const bool settings = f.backup == kFiles[1].backup;
+    // The settings lose a key whose value is not its default: the refill makes the file whole
+    // again, and only the hold knows it is not the good copy.
+    if (settings) PutBytes(file, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\nTurnOnTime2=500\r\n");
+    Run();
+    if (!settings) PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\nBay=4\r\n");
+    Run();
+    const QByteArray good = FileBytes(backup);
+    ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
+    if (!settings) PutBytes(file, CutInValue(FileBytes(file)));
+    else if (QByteArray(c.damage) == "garbage") PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+    else PutBytes(file, QByteArray(good).replace("RatedMotorSpeed=1750\r\n", ""));
+    QTemporaryDir before, killed;
+    ASSERT_TRUE(before.isValid() && killed.isValid());
+    CopyTree(dir.path(), before.path());
+    const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+    auto toldOf = [&](const QStringList& texts) {
+        return std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(name) && t.contains(kept); });
+    };
+    // A kill at a rename also with the damaged file's kept copy cleared away (the start-up writes
+    // into a damaged file only after its box).
+    const struct {
+        bool atBox, keptCopyCleared;
+    } kills[] = {{false, false}, {false, true}, {true, false}};
+    const auto [atBox, keptCopyCleared] = kills[std::get<1>(GetParam())];
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(testing::Message() << (atBox ? "killed at box " : "killed at rename ") << at
+                                        << (keptCopyCleared ? ", kept copy cleared" : ""));
+        ReplaceTree(dir.path(), before.path());
+        ReplaceTree(killed.path(), before.path());
+        int moments = 0;
+        qsizetype toldBeforeKill = 0;
+        const auto kill = [&] {
+            if (++moments != at) return;
+            ReplaceTree(killed.path(), dir.path());
+            // A box open at the kill may not have been read: the next start tells it.
+            if (!atBox) toldBeforeKill = toldOf(dialogs.MessageTexts());
         };
-        // A kill at a rename also with the damaged file's kept copy cleared away (the start-up writes
-        // into a damaged file only after its box).
-        const struct {
-            bool atBox, keptCopyCleared;
-        } kills[] = {{false, false}, {false, true}, {true, false}};
-        for (const auto [atBox, keptCopyCleared] : kills) {
-            for (int at = 1;; ++at) {
-                SCOPED_TRACE(testing::Message() << (atBox ? "killed at box " : "killed at rename ") << at
-                                                << (keptCopyCleared ? ", kept copy cleared" : ""));
-                ReplaceTree(dir.path(), before.path());
-                ReplaceTree(killed.path(), before.path());
-                int moments = 0;
-                qsizetype toldBeforeKill = 0;
-                const auto kill = [&] {
-                    if (++moments != at) return;
-                    ReplaceTree(killed.path(), dir.path());
-                    // A box open at the kill may not have been read: the next start tells it.
-                    if (!atBox) toldBeforeKill = toldOf(dialogs.MessageTexts());
-                };
-                if (!atBox) common::SetRenameObserver([&](const QString&) { kill(); });
-                else dialogs.onBox = [&](const QString&) { kill(); };
-                Run();
-                common::SetRenameObserver({});
-                dialogs.onBox = nullptr;
-                if (moments < at) break;  // the run had fewer moments: every one was tried
-                ReplaceTree(dir.path(), killed.path());
-                if (keptCopyCleared) {
-                    const QFileInfo info(file);
-                    for (const QString& copy : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files))
-                        QFile::remove(info.absoluteDir().filePath(copy));
-                }
-                const QStringList later = Run() + Run();
-                EXPECT_EQ(FileBytes(backup), good);
-                EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
-            }
+        if (!atBox) common::SetRenameObserver([&](const QString&) { kill(); });
+        else dialogs.onBox = [&](const QString&) { kill(); };
+        Run();
+        common::SetRenameObserver({});
+        dialogs.onBox = nullptr;
+        if (moments < at) break;  // the run had fewer moments: every one was tried
+        ReplaceTree(dir.path(), killed.path());
+        if (keptCopyCleared) {
+            const QFileInfo info(file);
+            for (const QString& copy : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files))
+                QFile::remove(info.absoluteDir().filePath(copy));
         }
+        const QStringList later = Run() + Run();
+        EXPECT_EQ(FileBytes(backup), good);
+        EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DamageAndKill, BackupRuleKill,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, 3)));
 
 // A file the program never reads: whatever befalls it, the copies before a change stay beside its
 // backup, dated, so its good bytes are on disk after two more Exits; and after as many as five bad

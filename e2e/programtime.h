@@ -2,6 +2,8 @@
 // Time bounds on the rig are judged on the time the program had a processor: wall time less the time
 // its main thread stood ready to run while the machine ran other work (a loaded machine, ctest -j beside
 // a build). A program slow by itself is not excused: only the wait for a processor is taken off.
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -18,6 +20,25 @@ inline qint64 ReadyWaitMs(qint64 pid = 0) {
     bool ok = false;
     const qint64 ns = fields.size() >= 2 ? fields.at(1).toLongLong(&ok) : 0;
     return ok ? ns / 1000000 : -1;
+}
+
+// Milliseconds this process's main thread and its threads named `name` have waited for a processor,
+// summed; -1 where the kernel does not say. A delay between the main thread's act and such a
+// thread's taking it is at most this sum's growth over the time between them.
+inline qint64 ReadyWaitWithThreadsMs(const QByteArray& name) {
+    qint64 sum = ReadyWaitMs();
+    if (sum < 0) return -1;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self) continue;  // the main thread, counted above
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+        QFile f(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (!f.open(QIODevice::ReadOnly)) continue;  // a thread that ended meanwhile
+        const QList<QByteArray> fields = f.readAll().simplified().split(' ');
+        if (fields.size() >= 2) sum += fields.at(1).toLongLong() / 1000000;
+    }
+    return sum;
 }
 
 // A QElapsedTimer whose elapsed() leaves out the watched process's wait for a processor.

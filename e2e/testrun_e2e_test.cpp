@@ -7,6 +7,8 @@
 // motor at the speed commanded when MaxRPM is below the drive's maximum reference.
 #include "testrun_rig.h"
 
+#include "programtime.h"
+
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
 #include "platform/display/readingage.h"
@@ -18,6 +20,7 @@
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
 #include "drive/driveparameters.h"
+#include "drive/motorstate.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -62,6 +66,51 @@ void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t 
     c.steps.RPM[1] = rpm;
 }
 
+// The rig's time with the summed wait for a processor of the program's thread and the rig's line
+// thread, looked at every turn of the loop: a command the rig took late by that wait (either stood
+// ready to run) is not a command the program sent early.
+class ReadyWaits {
+public:
+    explicit ReadyWaits(TestRunRig& rig) : rig_(rig) {
+        QObject::connect(&look_, &QTimer::timeout, [this] { Look(); });
+        Look();
+        look_.start(20);
+    }
+    // The wait that grew from before rig time `from` to after `to`.
+    qint64 Between(qint64 from, qint64 to) {
+        Look();
+        qint64 before = looks_.first().second, after = looks_.last().second;
+        for (const auto& [at, wait] : looks_) {
+            if (at <= from) before = wait;
+            if (at >= to) {
+                after = wait;
+                break;
+            }
+        }
+        return std::max<qint64>(0, after - before);
+    }
+
+private:
+    void Look() { looks_.append({rig_.Rig().NowMs(), std::max<qint64>(0, programtime::ReadyWaitWithThreadsMs(rigsim::kLineThreadName))}); }
+    TestRunRig& rig_;
+    QTimer look_;
+    QList<QPair<qint64, qint64>> looks_;
+};
+
+// Times are when the rig took each command: one that waited behind the exchange under way came later
+// than it was meant, and the next one's gap looks shorter by that wait.
+constexpr qint64 kExchangeMs = 100;
+
+// Each stop command went a whole retry period after the one before, as the program's own time ran:
+// the one before may have reached the rig late by the waits while it was on its way.
+void ExpectOneStopPerRetryPeriod(const QList<qint64>& stops, ReadyWaits& waits) {
+    for (int i = 1; i < stops.size(); ++i) {
+        const qint64 slack =
+            kExchangeMs + waits.Between(stops.at(i - 1) - MillisecondsBeforeRetryStopDrive / 2, stops.at(i - 1));
+        EXPECT_GE(stops.at(i) - stops.at(i - 1), MillisecondsBeforeRetryStopDrive - slack) << "stop " << i;
+    }
+}
+
 }  // namespace
 
 TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
@@ -73,15 +122,24 @@ TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.TestLocked());
     ASSERT_GT(rig.Rig().MotorRPM(), 1400);  // the manual start waits for the first step's speed
+    ReadyWaits waits(rig);
     const qint64 stopAt = rig.Rig().NowMs();
     rig.Click(QStringLiteral("Stop"));
     // Ramp (parameter 210: 2 s), the watch's 2 s at rest, the pump's 0.2 s run-on, and slack.
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 2000 + 2000 + 200 + 6000));
-    const qint64 unlockedAfter = rig.Rig().NowMs() - stopAt;
+    const qint64 unlockedBy = rig.Rig().NowMs();
     EXPECT_FALSE(rig.TestLocked());
+    ASSERT_TRUE(rig.Settle());
+    // The stop went once per retry period while the program waited for the drive, and never after.
+    // The unlock is seen when the test looks, at most this late: a slow look allows more commands,
+    // never fewer gaps than a period.
     const QList<qint64> stops = rig.StopTelegramTimes();
     ASSERT_FALSE(stops.isEmpty());
-    EXPECT_EQ(stops.size(), 1 + static_cast<int>(unlockedAfter / MillisecondsBeforeRetryStopDrive)) << unlockedAfter;
+    EXPECT_GE(stops.first(), stopAt);
+    EXPECT_LE(stops.last(), unlockedBy);
+    EXPECT_LE(stops.size(), 1 + static_cast<int>((unlockedBy - stopAt) / MillisecondsBeforeRetryStopDrive))
+        << unlockedBy - stopAt;
+    ExpectOneStopPerRetryPeriod(stops, waits);
     // Start is accepted again.
     rig.Click(QStringLiteral("Start"));
     EXPECT_TRUE(rig.TestLocked());
@@ -96,6 +154,7 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
     OneStepConfiguration(rig.Runs().Cycle(), records::AutomaticStep, 3000);
     rig.Runs().Cycle().info.DelayBeforeRead = 30;  // a long dwell: Esc comes during the step
     MillisecondsBeforeRetryStopDrive = 1000;
+    ReadyWaits waits(rig);
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     // The step runs inside the event loop: Esc is pressed from there once the dwell has begun.
@@ -122,10 +181,7 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
     const QList<qint64> stops = rig.StopTelegramTimes();
     ASSERT_GE(stops.size(), 2);
     RecordProperty("FirstStopAfterEscMs", static_cast<int>(stops.first() - escAt));
-    // Times are when the rig took each command: one that waited behind the exchange under way came
-    // later than it was meant, and the next one's gap looks shorter by that wait.
-    constexpr qint64 kExchangeMs = 100;
-    for (int i = 1; i < stops.size(); ++i) EXPECT_GE(stops.at(i) - stops.at(i - 1), 1000 - kExchangeMs);
+    ExpectOneStopPerRetryPeriod(stops, waits);
 }
 
 // The stop is retried for as long as the drive is silent; the operator is told once, Start is refused,
@@ -746,12 +802,28 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     auto* readout = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LCD, 1);
     auto* current = screens->Items().ElementAs<display::GTProgress>(records::ControlKind::Prog1, 1);
     ASSERT_TRUE(gauge && readout && current);
-    int steady = 0, staleLooks = 0, atSpeed = 0, currentUnread = 0;
+    int steady = 0, staleLooks = 0, atSpeed = 0, currentUnread = 0, held = 0;
+    // When each look came: the program's event loop ran them every 100 ms unless it was held up.
+    QList<qint64> looks;
+    QElapsedTimer wall;
+    wall.start();
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
+        const qint64 now = wall.elapsed();
+        looks.append(now);
         // At the step's speed, with the drive's last reply fresh.
         if (!TestRunning() || std::abs(rig.Rig().MotorRPM() - 2000) > 1) return;
         if (!display::ReadingFresh(rig.Window().Ports().drive->Motor().tick)) return;
+        // The items show the drive's reading at the motor's next beat; one older than a fresh
+        // reading's age is stale. A loop held up for a beat within that span (the machine gave the
+        // program no processor) could not show it in time: that look judges the machine.
+        bool heldUp = false;
+        for (qsizetype i = looks.size() - 1; i > 0 && looks.at(i) >= now - display::kFreshReadingMs - drive::MotorState::kBeatMs; --i)
+            heldUp = heldUp || looks.at(i) - looks.at(i - 1) > drive::MotorState::kBeatMs;
+        if (heldUp) {
+            ++held;
+            return;
+        }
         ++steady;
         if (display::ShownStale(gauge) || display::ShownStale(readout)) ++staleLooks;
         if (std::abs(readout->Value() - 2000) <= 1 && std::abs(gauge->Value() - 2000) <= 1) ++atSpeed;
@@ -761,8 +833,8 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     look.stop();
-    EXPECT_GT(steady, 10);
-    EXPECT_EQ(staleLooks, 0) << "of " << steady;
+    EXPECT_GT(steady, 10) << held << " looks in a span the loop was held up, of " << looks.size();
+    EXPECT_EQ(staleLooks, 0) << "of " << steady << " (" << held << " more in a span the loop was held up)";
     EXPECT_GT(atSpeed, steady / 2);
     EXPECT_EQ(currentUnread, 0) << "the current shown as read before any reading";
 }

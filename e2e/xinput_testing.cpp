@@ -47,11 +47,24 @@ void Wheel(int x, int y, bool up) {
     XFlush(g_x);
 }
 
+namespace {
+// A tap's key does not repeat: a server held up between its press and its release (a loaded machine)
+// would otherwise repeat it once its repeat delay had passed. Held keys (KeyDown) still repeat.
+void SetRepeat(KeyCode key, bool on) {
+    XKeyboardControl control{};
+    control.key = key;
+    control.auto_repeat_mode = on ? AutoRepeatModeDefault : AutoRepeatModeOff;
+    XChangeKeyboardControl(g_x, KBKey | KBAutoRepeatMode, &control);
+}
+}  // namespace
+
 void PressKey(const char* keysym) {
     if (!g_x) return;
     const KeyCode key = XKeysymToKeycode(g_x, XStringToKeysym(keysym));
+    SetRepeat(key, false);
     XTestFakeKeyEvent(g_x, key, True, 0);
     XTestFakeKeyEvent(g_x, key, False, 0);
+    SetRepeat(key, true);
     XFlush(g_x);
 }
 
@@ -65,10 +78,12 @@ void PressKeyWith(const char* modifier, const char* keysym) {
     if (!g_x) return;
     const KeyCode mod = XKeysymToKeycode(g_x, XStringToKeysym(modifier));
     const KeyCode key = XKeysymToKeycode(g_x, XStringToKeysym(keysym));
+    SetRepeat(key, false);
     XTestFakeKeyEvent(g_x, mod, True, 0);
     XTestFakeKeyEvent(g_x, key, True, 0);
     XTestFakeKeyEvent(g_x, key, False, 0);
     XTestFakeKeyEvent(g_x, mod, False, 0);
+    SetRepeat(key, true);
     XFlush(g_x);
 }
 

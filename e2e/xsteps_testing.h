@@ -1,6 +1,7 @@
 #pragma once
 // The operator's steps on a real X server, one after the other from a timer, so that they go on
 // inside the boxes' own loops.
+#include "programtime.h"
 #include "xinput_testing.h"
 
 #include "common/operation.h"
@@ -38,8 +39,9 @@ inline void WhenReady(std::function<void()> act, std::function<bool()> ready = &
 }
 
 // The operator's steps, one after the other from a timer, so that they go on inside the boxes'
-// own loops: each step acts once and then waits until its outcome holds (at most its time). A step
-// whose outcome never comes fails the run, which then closes what is open and ends.
+// own loops: each step acts once and then waits until its outcome holds (at most its time, counted as
+// the time the program had a processor). A step whose outcome never comes fails the run, which then
+// closes what is open and ends.
 class Steps {
 public:
     struct Step {
@@ -76,7 +78,7 @@ private:
         if (s.done()) {
             took_.insert(s.what, since_.elapsed());
             std::printf("%5lld ms  %s\n", static_cast<long long>(since_.elapsed()), qPrintable(s.what));
-            since_.invalidate();
+            since_ = programtime::Timer();
             ++at_;
             return;
         }
@@ -115,7 +117,7 @@ private:
     size_t at_ = 0;
     bool failed_ = false;
     QString failure_;
-    QElapsedTimer since_;
+    programtime::Timer since_;
     QTimer timer_;
     QMap<QString, qint64> took_;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,7 +54,10 @@ bool PtyRig::Start(QString* error) {
         if (!log_) return fail("log file");
     }
     stop_ = false;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), kLineThreadName);  // found by name in the process's threads
+        Run();
+    });
     return true;
 }
 

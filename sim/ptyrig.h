@@ -25,6 +25,9 @@ struct RigOptions {
     QString settingsFile;        // lines "parameter=value", applied again on SIGUSR2
 };
 
+// The line thread's name among the process's threads.
+inline constexpr char kLineThreadName[] = "rig line";
+
 class PtyRig {
 public:
     explicit PtyRig(RigOptions options = {});
