@@ -225,6 +225,45 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
     }
 }
 
+// A cycle file lacking values its good copy does not hold either (an older copy), or with no good copy
+// at all: the values it lacks are named once, as the reader found them missing; the file is kept as
+// found, and a good copy never gives way to the template's values.
+TEST_F(BackupRule, ACycleFileLackingValuesWithNoGoodCopyToMeasureByIsTold) {
+    const QString file = Path("Configurations/Cycle Configurations.xml");
+    const QString backup = Path("Morvanel Backup/Cycle Configurations.xml");
+    const QString note = QStringLiteral("Missing, and so at their defaults now: ");
+    const auto missing = [&](const QStringList& told) {
+        return told.filter(note).filter("RampUpTime in [CycleConfigurations]").filter("Description in [CycleOptions]");
+    };
+    for (const bool goodCopy : {true, false}) {
+        SCOPED_TRACE(goodCopy ? "its good copy lacks them too" : "no good copy");
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        QFile::remove(file);
+        Run();
+        const QByteArray lacking = Without(Without(FileBytes(file), "RampUpTime"), "Description");
+        PutBytes(file, lacking);
+        if (goodCopy) PutBytes(backup, lacking);
+        else QDir(Path("Morvanel Backup")).removeRecursively();
+        const QStringList first = Run();
+        EXPECT_EQ(missing(first).size(), 1) << first.join("\n---\n").toStdString();
+        EXPECT_TRUE(first.filter(QDir::toNativeSeparators(file)).size() >= 1);
+        // Kept aside as found, beside the file.
+        const QStringList kept = QDir(Path("Configurations")).entryList({"Cycle Configurations.xml.damaged*"});
+        ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+        EXPECT_EQ(FileBytes(Path("Configurations/" + kept[0])), lacking);
+        if (goodCopy) {
+            EXPECT_TRUE(Told(first, file, backup));
+            EXPECT_EQ(FileBytes(backup), lacking);
+            EXPECT_TRUE(common::BackupHeld(file));
+        }
+        // Told once: the next start names no missing value again.
+        const QStringList second = Run();
+        EXPECT_TRUE(second.filter(note).isEmpty()) << second.join("\n---\n").toStdString();
+        if (goodCopy) EXPECT_EQ(FileBytes(backup), lacking);
+        for (const QString& k : kept) QFile::remove(Path("Configurations/" + k));
+    }
+}
+
 // A whole save of a held file whose Exit does not finish (killed at any rename of it), and the Exit of
 // the next run killed too, after the program's own writes into the saved file (its refill at the read,
 // a section, the lap time at Exit): the save's record on disk follows them, and a later Exit backs up what was
