@@ -402,13 +402,23 @@ void frmMorvanel::ReadValveTrainConfigurations() {
     ValveTrainConfigurationsFile =
         common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
     bool foreign = false;
-    const QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
-                                        records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
+    QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                                  records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
+    QString tookDefaults = damage.isEmpty() ? QString() : TookDefaults(ValveTrainConfigurationsFile);
+    // Whatever its good copy holds, values the reader looks for and does not find are told.
+    if (damage.isEmpty() && !common::HoldToldOfTheseBytes(ValveTrainConfigurationsFile)) {
+        const QStringList lacking = records::ValveTrainValuesLacking(ValveTrainConfigurationsFile);
+        if (!lacking.isEmpty()) {
+            damage = QStringLiteral("it lacks %1 value(s) the program reads").arg(lacking.size());
+            DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), damage);
+        }
+        tookDefaults = common::AtDefaultsNote(lacking);
+    }
     const Damage damaged = KeepDamagedAside(
         QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
         QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
                        "info), written into the file.") +
-            TookDefaults(ValveTrainConfigurationsFile),
+            tookDefaults,
         QStringLiteral("The valve-train options and check info were not read."));
     if (!ReadDataFile(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
                       damaged != Damage::NotRead,
