@@ -350,3 +350,42 @@ TEST(CycleConfigFile, ANameGivenTwiceInTwoCasesIsReadAndWrittenAtTheFirst)
     EXPECT_EQ(again.info.RampUpTime, 12.f);
     EXPECT_EQ(again.steps.RPM[2], 2222);
 }
+
+// What the reader looks for and does not find, named without a write: options, a group whole, the
+// steps up to the file's own count.
+TEST(CycleConfigFile, TheValuesAFileLacksAreNamedAndNothingIsWritten)
+{
+    Files fx;
+    const QString file = fx.Path("Cycle Configurations.xml");
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    CycleConfiguration cfg;
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    cfg.info.NumberOfSteps = 3;
+    ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx));
+    const QByteArray whole = ReadBytes(file);
+    const auto without = [](QByteArray b, const QByteArray& from, const QByteArray& to) {
+        const qsizetype a = b.indexOf(from), z = b.indexOf(to, a);
+        return a < 0 || z < 0 ? b : b.left(a) + b.mid(z + to.size());
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList lacking;
+    } cases[] = {
+        {"whole", whole, {}},
+        {"an option", without(whole, "<RampUpTime>", "</RampUpTime>"), {"RampUpTime in [CycleConfigurations]"}},
+        {"a step's value", without(whole, "<Step_2_Ramp>", "</Step_2_Ramp>"), {"Step_2_Ramp in [RampStepInfoSet1]"}},
+        {"a step above the count", without(whole, "<Step_31_Ramp>", "</Step_31_Ramp>"), {}},
+        {"a group whole", without(whole, "<CollectDataInfoSet1>", "</CollectDataInfoSet1>"),
+         {"Step_1_CollectData in [CollectDataInfoSet1]", "Step_2_CollectData in [CollectDataInfoSet1]",
+          "Step_3_CollectData in [CollectDataInfoSet1]"}},
+        {"names in other case", QByteArray(whole).replace("RampUpTime>", "rampuptime>"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBytes(file, c.bytes));
+        EXPECT_EQ(CycleValuesLacking(file), c.lacking);
+        EXPECT_EQ(ReadBytes(file), c.bytes);
+    }
+    EXPECT_TRUE(CycleValuesLacking(fx.Path("missing.xml")).isEmpty());
+}
