@@ -225,64 +225,6 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
     }
 }
 
-// A configuration lacking values its good copy does not hold either (an older copy), or with no good
-// copy at all: the values it lacks are named once, as the reader found them missing; the file is kept as
-// found, and a good copy never gives way to the template's values.
-TEST_F(BackupRule, AConfigurationLackingValuesWithNoGoodCopyToMeasureByIsTold) {
-    // The key line of that name, with its value, gone.
-    const auto withoutKey = [](const QByteArray& b, const QByteArray& key) {
-        const qsizetype at = b.indexOf("\n" + key + "=") + 1;
-        return at <= 0 ? b : b.left(at) + b.mid(b.indexOf('\n', at) + 1);
-    };
-    const struct {
-        const char* what;
-        QString file, backup;
-        std::function<QByteArray(const QByteArray&)> lose;
-        QStringList named;
-    } kinds[] = {
-        {"cycle configuration", "Configurations/Cycle Configurations.xml", "Cycle Configurations.xml",
-         [](const QByteArray& b) { return Without(Without(b, "RampUpTime"), "Description"); },
-         {"RampUpTime in [CycleConfigurations]", "Description in [CycleOptions]"}},
-        {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
-         [&](const QByteArray& b) { return withoutKey(withoutKey(b, "RampUpTime"), "RampDownTime"); },
-         {"RampUpTime in [ValveTrain Configurations]", "RampDownTime in [ValveTrain Configurations]"}},
-    };
-    const QString note = QStringLiteral("Missing, and so at their defaults now: ");
-    for (const auto& k : kinds) {
-        const QString file = Path(k.file), backup = Path("Morvanel Backup/" + k.backup);
-        const QString folder = QFileInfo(file).absolutePath(), name = QFileInfo(file).fileName();
-        for (const bool goodCopy : {true, false}) {
-            SCOPED_TRACE(testing::Message() << k.what << (goodCopy ? ", its good copy lacks them too" : ", no good copy"));
-            QDir(Path("Morvanel Backup")).removeRecursively();
-            QFile::remove(file);
-            Run();
-            const QByteArray lacking = k.lose(FileBytes(file));
-            ASSERT_NE(lacking, FileBytes(file));
-            PutBytes(file, lacking);
-            if (goodCopy) PutBytes(backup, lacking);
-            else QDir(Path("Morvanel Backup")).removeRecursively();
-            const QStringList first = Run();
-            QStringList told = first.filter(note).filter(QDir::toNativeSeparators(file));
-            for (const QString& n : k.named) told = told.filter(n);
-            EXPECT_EQ(told.size(), 1) << first.join("\n---\n").toStdString();
-            // Kept aside as found, beside the file.
-            const QStringList kept = QDir(folder).entryList({name + ".damaged*"});
-            ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
-            EXPECT_EQ(FileBytes(folder + "/" + kept[0]), lacking);
-            if (goodCopy) {
-                EXPECT_TRUE(Told(first, file, backup));
-                EXPECT_EQ(FileBytes(backup), lacking);
-                EXPECT_TRUE(common::BackupHeld(file));
-            }
-            // Told once: the next start names no missing value again.
-            const QStringList second = Run();
-            EXPECT_TRUE(second.filter(note).isEmpty()) << second.join("\n---\n").toStdString();
-            if (goodCopy) EXPECT_EQ(FileBytes(backup), lacking);
-            for (const QString& n : kept) QFile::remove(folder + "/" + n);
-        }
-    }
-}
-
 // A whole save of a held file whose Exit does not finish (killed at any rename of it), and the Exit of
 // the next run killed too, after the program's own writes into the saved file (its refill at the read,
 // a section, the lap time at Exit): the save's record on disk follows them, and a later Exit backs up what was

@@ -354,16 +354,9 @@ bool frmMorvanel::KeepDamagedCycleFileAside() {
                                         "written into a new file."),
                          QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
         return false;
-    // Whole to its reader, but lacking values its good copy holds, or, whatever that holds, values the
-    // reader looks for: kept aside as it is and told; the reader gives the values it lacks their defaults.
-    QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString();
-    QString tookDefaults = lost.isEmpty() ? QString() : TookDefaults(CycleConfigurationsFile);
-    if (damage.isEmpty() && lost.isEmpty() && !common::HoldToldOfTheseBytes(CycleConfigurationsFile)) {
-        const QStringList lacking = testruns::CycleValuesLacking(CycleConfigurationsFile);
-        if (!lacking.isEmpty()) lost = QStringLiteral("it lacks %1 value(s) the program reads").arg(lacking.size());
-        tookDefaults = common::AtDefaultsNote(lacking);
-    }
-    if (!lost.isEmpty()) {
+    // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
+    // the reader gives the values it lacks their defaults.
+    if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
         DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), lost);
         QString keepError;
         const QString kept = common::KeepDamagedFile(CycleConfigurationsFile, false, &keepError);
@@ -371,7 +364,7 @@ bool frmMorvanel::KeepDamagedCycleFileAside() {
             QStringLiteral("cycle configuration"), CycleConfigurationsFile, lost, kept, keepError,
             kept.isEmpty() ? QStringLiteral("The cycle options and the cycle check info were not read.")
                            : QStringLiteral("The values it lacks took their defaults, written into the file.") +
-                                 tookDefaults));
+                                 TookDefaults(CycleConfigurationsFile)));
         if (kept.isEmpty()) return false;
     }
     return true;
@@ -402,23 +395,13 @@ void frmMorvanel::ReadValveTrainConfigurations() {
     ValveTrainConfigurationsFile =
         common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
     bool foreign = false;
-    QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
-                                  records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
-    QString tookDefaults = damage.isEmpty() ? QString() : TookDefaults(ValveTrainConfigurationsFile);
-    // Whatever its good copy holds, values the reader looks for and does not find are told.
-    if (damage.isEmpty() && !common::HoldToldOfTheseBytes(ValveTrainConfigurationsFile)) {
-        const QStringList lacking = records::ValveTrainValuesLacking(ValveTrainConfigurationsFile);
-        if (!lacking.isEmpty()) {
-            damage = QStringLiteral("it lacks %1 value(s) the program reads").arg(lacking.size());
-            DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), damage);
-        }
-        tookDefaults = common::AtDefaultsNote(lacking);
-    }
+    const QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                                        records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
     const Damage damaged = KeepDamagedAside(
         QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
         QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
                        "info), written into the file.") +
-            tookDefaults,
+            TookDefaults(ValveTrainConfigurationsFile),
         QStringLiteral("The valve-train options and check info were not read."));
     if (!ReadDataFile(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
                       damaged != Damage::NotRead,

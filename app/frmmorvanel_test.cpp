@@ -1139,13 +1139,9 @@ void Put(const QString& path, const QByteArray& bytes) {
 TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
     // The files the fake readers leave alone, whole.
     ASSERT_TRUE(basMorvanel::WriteDriveInfoFile(dir.path() + "/Configurations/DriveParametersInfo.dat"));
-    {
-        records::ValveTrainConfiguration cfg;
-        cfg.info.NumberOfSteps = 1;
-        cfg.stepRPM = {0, 1000};
-        ASSERT_TRUE(records::WriteValveTrainInformation(dir.path() + "/Configurations/ValveTrain Configurations.dat",
-                                                        cfg, records::CheckInfo()));
-    }
+    Put(dir.path() + "/Configurations/ValveTrain Configurations.dat",
+        "[ValveTrain Configurations]\r\nNumberOfSteps=1\r\n[ValveTrain Options]\r\nTestTime=10\r\n"
+        "[RPM Step Info Set 1]\r\nStep1=1000\r\n[Check Info]\r\nOperator=A\r\n");
     Put(dir.path() + "/Morvanel Controls Settings.dat", "[Controls Information]\r\nNumberControls=0\r\n");
     {
         auto f = Load();  // a good run leaves its backups

@@ -764,12 +764,9 @@ QString KeysLostSinceBackup(const QString& path) {
 }
 
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems) {
-    return AtDefaultsNote(KeysLost(VerdictOn(path, ReaderOf(path), asFound), path, nullptr, sectionsAreItems));
-}
-
-QString AtDefaultsNote(const QStringList& names) {
-    if (names.isEmpty()) return QString();
-    return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(names, 6));
+    const QStringList lost = KeysLost(VerdictOn(path, ReaderOf(path), asFound), path, nullptr, sectionsAreItems);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }
 
 }  // namespace common

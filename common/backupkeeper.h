@@ -156,7 +156,5 @@ QString KeysLostSinceBackup(const QString& path);
 // empty when it lacks none. With `sectionsAreItems` (a screen, whose sections are its items) the keys
 // of a section the file lacks whole are not named: that item is gone, not at its defaults.
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound, bool sectionsAreItems = false);
-// The same line for names a reader found missing ("RampUpTime in [CycleOptions]"); empty for none.
-QString AtDefaultsNote(const QStringList& names);
 
 }  // namespace common

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <limits>
 
 namespace records {
 
@@ -349,37 +348,9 @@ QString ValveTrainFileDamage(const QString& file)
     return common::FileDamage(file, ValveTrainVerdict);
 }
 
-namespace {
-ConfigRead ReadValveTrainFile(const QString& file, ValveTrainConfiguration& out, const std::vector<int16_t>& defaultRpm,
-                              int maxRPM, QString* error, FileUse use, QStringList* adjusted, QStringList* lacking);
-}  // namespace
-
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
                                      const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error, FileUse use,
                                      QStringList* adjusted)
-{
-    return ReadValveTrainFile(file, out, defaultRpm, maxRPM, error, use, adjusted, nullptr);
-}
-
-QStringList ValveTrainValuesLacking(const QString& file)
-{
-    if (!QFileInfo(file).isFile())
-        return {};
-    ValveTrainConfiguration cfg;
-    QStringList lacking;
-    ReadValveTrainFile(file, cfg, {}, std::numeric_limits<int16_t>::max(), nullptr, FileUse::Opened, nullptr, &lacking);
-    // "[Section] key" as the reader names them, told as a key in its section.
-    for (QString& name : lacking) {
-        const qsizetype close = name.indexOf(QLatin1String("] "));
-        name = QStringLiteral("%1 in %2").arg(name.mid(close + 2), name.left(close + 1));
-    }
-    return lacking;
-}
-
-namespace {
-// The reader; with `lacking` (only to look) it gives the values the file lacks instead of reading it.
-ConfigRead ReadValveTrainFile(const QString& file, ValveTrainConfiguration& out, const std::vector<int16_t>& defaultRpm,
-                              int maxRPM, QString* error, FileUse use, QStringList* adjusted, QStringList* lacking)
 {
     // A value the file holds that is not used as it stands.
     const auto note = [adjusted](const QString& section, const QString& key, const QString& text, const QString& used) {
@@ -430,10 +401,6 @@ ConfigRead ReadValveTrainFile(const QString& file, ValveTrainConfiguration& out,
                 cfg.DynamicDurationLift[k] = 0;
         }
     }
-    if (lacking) {
-        *lacking = reader.Missing();
-        return lacking->isEmpty() ? ConfigRead::Read : ConfigRead::NotRecognised;
-    }
     if (use == FileUse::Opened && !reader.Missing().isEmpty()) {
         if (error)
             *error = MissingValuesText(reader.Missing());
@@ -443,7 +410,6 @@ ConfigRead ReadValveTrainFile(const QString& file, ValveTrainConfiguration& out,
     reader.Finish(error);
     return ConfigRead::Read;
 }
-}  // namespace
 
 bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cfg, const CheckInfo& checkInfo,
                                 QString* error)

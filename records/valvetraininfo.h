@@ -131,9 +131,6 @@ enum class ConfigRead { Read, NotRecognised };
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
                                      const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error = nullptr,
                                      FileUse use = FileUse::Own, QStringList* adjusted = nullptr);
-// The values the reader looks for in the file and does not find, as "RampUpTime in [ValveTrain Options]";
-// nothing is written. Empty when it lacks none, or it is missing or not a valve-train configuration.
-QStringList ValveTrainValuesLacking(const QString& file);
 
 // What is wrong with a configuration file in use: it cannot be read, is empty, holds none of its
 // sections, is cut short (one of the sections before [Dynamic Duration] missing, or its last line

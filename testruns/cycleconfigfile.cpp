@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <limits>
 #include <memory>
 
 namespace testruns {
@@ -97,39 +96,8 @@ QString CycleFileDamage(const QString& xmlFile)
     return common::FileDamage(common::ResolvePath(xmlFile), CycleVerdict);
 }
 
-namespace {
-CycleRead ReadCycleFile(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
-                        records::FileUse use, QStringList* adjusted, QStringList* lacking);
-}  // namespace
-
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
                         records::FileUse use, QStringList* adjusted)
-{
-    return ReadCycleFile(xmlFile, out, ctx, error, use, adjusted, nullptr);
-}
-
-QStringList CycleValuesLacking(const QString& xmlFile)
-{
-    if (!QFileInfo(xmlFile).isFile())
-        return {};
-    CycleConfiguration cfg;
-    CycleFileContext ctx;
-    ctx.maxRPM = std::numeric_limits<int16_t>::max();  // the steps as set, unheld
-    QStringList lacking;
-    ReadCycleFile(xmlFile, cfg, ctx, nullptr, records::FileUse::Opened, nullptr, &lacking);
-    // "Group/Name" as the store names them, told as a key in its section.
-    for (QString& name : lacking) {
-        const qsizetype slash = name.indexOf(QLatin1Char('/'));
-        name = QStringLiteral("%1 in [%2]").arg(name.mid(slash + 1), name.left(slash));
-    }
-    return lacking;
-}
-
-namespace {
-// The reader; with `lacking` (only to look) it stops once it knows the values the file lacks, and
-// gives those.
-CycleRead ReadCycleFile(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
-                        records::FileUse use, QStringList* adjusted, QStringList* lacking)
 {
     const bool opened = use == records::FileUse::Opened;
     basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
@@ -188,10 +156,6 @@ CycleRead ReadCycleFile(const QString& xmlFile, CycleConfiguration& out, const C
             created = true;
         }
     }
-    if (lacking) {
-        *lacking = missing;
-        return missing.isEmpty() ? CycleRead::Read : CycleRead::NotRecognised;
-    }
     if (!missing.isEmpty()) {
         if (error)
             *error = records::MissingValuesText(missing);
@@ -244,7 +208,6 @@ CycleRead ReadCycleFile(const QString& xmlFile, CycleConfiguration& out, const C
     basMorvanel::DebugMessage(QStringLiteral("4"), 1);
     return CycleRead::Read;
 }
-}  // namespace
 
 bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, const CycleFileContext& ctx, QString* error,
                    CycleSave mode)

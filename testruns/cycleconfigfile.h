@@ -30,11 +30,6 @@ CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out
                         QString* error = nullptr, records::FileUse use = records::FileUse::Own,
                         QStringList* adjusted = nullptr);
 
-// The values the reader looks for in the file and does not find (its options, then each step's
-// values up to its number of steps), as "RampUpTime in [CycleOptions]"; nothing is written. Empty
-// when it lacks none, or it is missing or not a cycle configuration.
-QStringList CycleValuesLacking(const QString& xmlFile);
-
 // What is wrong with the cycle configuration in use, as its reader finds it: it cannot be read, is
 // empty, does not parse, or is not a cycle configuration. Empty when the reader takes it, or it is
 // missing.
